@@ -1,6 +1,7 @@
 #include "badge/badge_window.h"
 
 #include "badge/badge_image.h"
+#include "toolkit/scoped_handle.h"
 
 HWND g_ownerWindow = nullptr;
 HBITMAP g_badgeBitmap = nullptr;
@@ -35,20 +36,15 @@ void RegisterBadgeClass(HINSTANCE instance) {
 // Hands the picture to the layered window once; the source's alpha alone decides
 // the translucency. Failures leave an empty badge, which the server can live with.
 void ShowPicture(HWND window, HBITMAP picture, SIZE size) {
-    HDC screen = CreateDCW(L"display", nullptr, nullptr, nullptr);
+    const CScopedDeviceContext screen(CreateDCW(L"display", nullptr, nullptr, nullptr));
     if (!screen) return;
-    HDC memory = CreateCompatibleDC(screen);
-    if (!memory) {
-        DeleteDC(screen);
-        return;
-    }
-    HGDIOBJ previous = SelectObject(memory, picture);
+    const CScopedDeviceContext memory(CreateCompatibleDC(screen.Get()));
+    if (!memory) return;
+    HGDIOBJ previous = SelectObject(memory.Get(), picture);
     POINT sourceOrigin{0, 0};
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    g_updateLayeredWindow(window, nullptr, nullptr, &size, memory, &sourceOrigin, 0, &blend, ULW_ALPHA);
-    SelectObject(memory, previous);
-    DeleteDC(memory);
-    DeleteDC(screen);
+    g_updateLayeredWindow(window, nullptr, nullptr, &size, memory.Get(), &sourceOrigin, 0, &blend, ULW_ALPHA);
+    SelectObject(memory.Get(), previous);
 }
 
 }  // namespace

@@ -23,13 +23,15 @@
 #include <thread>
 #include <vector>
 
-#include "host/answer_verdict.h"
-#include "host/module_discovery.h"
-#include "host/scan_pool.h"
-#include "host/server_process.h"
+#include "host/servers/answer_verdict.h"
+#include "host/discovery/module_discovery.h"
+#include "host/scanner/scan_pool.h"
+#include "host/servers/server_process.h"
 #include "host/utf8_text.h"
 #include "server/process_handles.h"
 #include "server/scan_request.h"
+#include "toolkit/pipe_protocol.h"
+#include "toolkit/scoped_handle.h"
 #include "toolkit/text_conversion.h"
 
 namespace {
@@ -162,13 +164,9 @@ void PersistentAgainstPerPlugin(bool all) {
 
 // Time of one in-process load and free of a module.
 double LoadAndFree(const std::wstring& path, size_t count) {
-    HMODULE warm = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (warm) FreeLibrary(warm);
+    CScopedModule(LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH)).Close();
     const double start = Now();
-    for (size_t i = 0; i < count; ++i) {
-        HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-        if (module) FreeLibrary(module);
-    }
+    for (size_t i = 0; i < count; ++i) CScopedModule(LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH)).Close();
     return (Now() - start) / static_cast<double>(count);
 }
 
@@ -243,11 +241,11 @@ void TwoServersAgainstOne(bool all) {
 class CLineSink {
 public:
     CLineSink() {
-        CreatePipe(&m_read, &m_write, nullptr, 1 << 16);
+        CreatePipe(m_read.Receive(), m_write.Receive(), nullptr, 1 << 16);
         m_thread = std::thread([this] {
             char chunk[4096];
             DWORD read = 0;
-            while (ReadFile(m_read, chunk, sizeof chunk, &read, nullptr) && read > 0) {
+            while (ReadFile(m_read.Get(), chunk, sizeof chunk, &read, nullptr) && read > 0) {
                 std::lock_guard<std::mutex> hold(m_lock);
                 for (DWORD i = 0; i < read; ++i) m_lines += chunk[i] == '\n';
                 m_changed.notify_all();
@@ -255,18 +253,18 @@ public:
         });
     }
     ~CLineSink() {
-        CloseHandle(m_write);
+        m_write.Close();  // ends the reader
         m_thread.join();
-        CloseHandle(m_read);
     }
-    HANDLE Write() const { return m_write; }
+    // Borrowed: valid while the sink lives.
+    HANDLE Write() const { return m_write.Get(); }
     void WaitFor(size_t lines) {
         std::unique_lock<std::mutex> hold(m_lock);
         m_changed.wait(hold, [&] { return m_lines >= lines; });
     }
 
 private:
-    HANDLE m_read = nullptr, m_write = nullptr;
+    CScopedKernelHandle m_read, m_write;
     std::thread m_thread;
     std::mutex m_lock;
     std::condition_variable m_changed;
@@ -286,18 +284,19 @@ void ServerCost() {
     StopServer(server);
 
     // the same request handled in this process, its lines going nowhere
-    g_outputHandle = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    CScopedFileHandle nothing(CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+    g_outputHandle = nothing.Get();
     const CWideString text = Utf8ToWide(request.c_str());
     HandleScanCommand(text);
     start = Now();
     for (size_t i = 0; i < count; ++i) HandleScanCommand(text);
     const double inProcess = (Now() - start) / static_cast<double>(count);
-    CloseHandle(g_outputHandle);
     g_outputHandle = nullptr;
+    nothing.Close();
 
     // the same lines, and the prompt, written and flushed one by one to a reader
     std::vector<std::string> lines = answer;
-    lines.push_back("ready:");
+    lines.push_back(pipe_protocol::kPromptLine);
     CLineSink sink;
     start = Now();
     for (size_t i = 0; i < count; ++i) {

@@ -3,6 +3,7 @@
 #include <dbghelp.h>
 
 #include "toolkit/format.h"
+#include "toolkit/scoped_handle.h"
 
 CWideString g_dumpFolder;
 CWideString g_dumpName;
@@ -56,14 +57,14 @@ LONG WINAPI CrashDumpFilter(EXCEPTION_POINTERS* exception) {
     GetLocalTime(&now);
     wchar_t path[kDumpPathUnits];
     if (FormatDumpPath(path, folder, g_dumpName.Text(), now)) {
-        HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE) {
+        const CScopedFileHandle file(
+            CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file) {
             MINIDUMP_EXCEPTION_INFORMATION info;
             info.ThreadId = GetCurrentThreadId();
             info.ExceptionPointers = exception;
             info.ClientPointers = FALSE;
-            writeDump(GetCurrentProcess(), GetCurrentProcessId(), file, MiniDumpNormal, &info, nullptr, nullptr);
-            CloseHandle(file);
+            writeDump(GetCurrentProcess(), GetCurrentProcessId(), file.Get(), MiniDumpNormal, &info, nullptr, nullptr);
         }
     }
     LeaveCriticalSection(&g_dumpLock);

@@ -1,4 +1,4 @@
-#include "server/log_channel.h"
+#include "toolkit/log_channel.h"
 
 #include "server/process_handles.h"
 #include "toolkit/text_conversion.h"
@@ -33,7 +33,8 @@ CWideString KeepOnOneLine(const CWideString& message) {
 
 void WriteLogLine(const char* tag, const wchar_t* format, const SFormatArg* args, int32_t argCount) {
     CNarrowString line = CNarrowString::From(tag);
-    line.Insert(-1, ":");
+    const char separator[] = {pipe_protocol::kTagSeparator, 0};
+    line.Insert(-1, separator);
     const CWideString message = KeepOnOneLine(FormatArgs(format, args, argCount));
     const CNarrowString utf8 = WideToUtf8(message.Text());
     line.Insert(-1, utf8.Text());

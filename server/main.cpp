@@ -7,7 +7,7 @@
 
 #include "badge/badge_window.h"
 #include "crash/crash_dump.h"
-#include "server/log_channel.h"
+#include "toolkit/log_channel.h"
 #include "server/module_cache.h"
 #include "server/platform_name.h"
 #include "server/process_handles.h"

@@ -4,10 +4,15 @@
 // when it was itself taken from the cache. Both are set and emptied together.
 #include <windows.h>
 
+#include "toolkit/scoped_handle.h"
 #include "toolkit/shared_text.h"
 
-extern HMODULE g_cachedModule;
+extern CScopedModule g_cachedModule;
 extern CWideString g_cachedModulePath;
 
+// True when `path` names the held module (compared exactly, as it was sent).
+bool IsCachedModule(const CWideString& path);
+// Holds `module` under `path` from now on.
+void KeepModuleCached(CScopedModule module, const CWideString& path);
 // Frees a held module with its two progress lines; nothing when none is held.
 void FreeCachedModule();

@@ -1,6 +1,7 @@
 #include "server/request_line.h"
 
 #include "server/parse_hex.h"
+#include "toolkit/pipe_protocol.h"
 
 CNarrowString ExtractRequestLine(char (&buffer)[kRequestBufferBytes], int32_t bytesRead) {
     if (bytesRead < 0) bytesRead = 0;
@@ -22,12 +23,14 @@ SScanRequest SplitScanRequest(const CWideString& request) {
     const wchar_t* text = request.Text();
     const int32_t length = request.GetLength();
     int32_t separator = 0;
-    while (separator < length && text[separator] != L'>') ++separator;
+    while (separator < length && text[separator] != static_cast<wchar_t>(pipe_protocol::kSubIdSeparator)) ++separator;
     parts.path.Assign(text, separator);
     if (separator < length) {
+        parts.hasSubId = true;
+        parts.subIdText.Assign(text + separator + 1, length - separator - 1);
         uint32_t id = 0;
         ParseHex(text + separator + 1, id);
-        parts.shellId = static_cast<int32_t>(id);
+        parts.subId = static_cast<int32_t>(id);
     }
     return parts;
 }

@@ -14,10 +14,12 @@ constexpr int32_t kRequestReadBytes = kRequestBufferBytes - 1;
 CNarrowString ExtractRequestLine(char (&buffer)[kRequestBufferBytes], int32_t bytesRead);
 
 // A request text: a module path, optionally followed by ">" and a sub-plug-in
-// id in hexadecimal.
+// id (hexadecimal for VST 2; a class id or a plug-in id for the other formats).
 struct SScanRequest {
-    CWideString path;  // everything before the first ">", used unchanged
-    int32_t shellId = 0;
+    CWideString path;       // everything before the first ">", used unchanged
+    bool hasSubId = false;  // a ">" was there
+    CWideString subIdText;  // everything after the first ">"
+    int32_t subId = 0;      // the leading hexadecimal digits of subIdText
 };
 
 SScanRequest SplitScanRequest(const CWideString& request);

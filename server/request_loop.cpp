@@ -6,14 +6,14 @@
 #include "server/process_handles.h"
 #include "server/request_line.h"
 #include "server/scan_request.h"
+#include "toolkit/pipe_protocol.h"
 #include "toolkit/text_conversion.h"
 
 namespace {
 
 void WritePrompt() {
-    static const char kPrompt[] = "ready:\n";
     DWORD written = 0;
-    WriteFile(g_outputHandle, kPrompt, sizeof kPrompt - 1, &written, nullptr);
+    WriteFile(g_outputHandle, pipe_protocol::kPrompt, sizeof pipe_protocol::kPrompt - 1, &written, nullptr);
     FlushFileBuffers(g_outputHandle);
 }
 

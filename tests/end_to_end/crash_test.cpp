@@ -7,7 +7,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "host/dump_files.h"
+#include "host/servers/dump_files.h"
 #include "tests/end_to_end/plugin_names.h"
 #include "host/utf8_text.h"
 #include "tests/end_to_end/server_session.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/server_process.h"
+#include "host/servers/server_process.h"
 #include "tests/support/test_files.h"
 
 namespace heliodrum_test {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "host/module_discovery.h"
+#include "host/discovery/module_discovery.h"
 #include "host/utf8_text.h"
 #include "tests/support/test_files.h"
 

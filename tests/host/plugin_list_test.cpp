@@ -6,7 +6,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "host/plugin_list.h"
+#include "host/list/plugin_list.h"
 #include "host/utf8_text.h"
 #include "tests/support/test_files.h"
 

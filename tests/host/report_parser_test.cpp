@@ -3,8 +3,8 @@
 // plug-in threads put between its lines.
 #include <gtest/gtest.h>
 
-#include "host/answer_verdict.h"
-#include "host/plugin_report.h"
+#include "host/servers/answer_verdict.h"
+#include "host/answers/plugin_report.h"
 
 namespace heliodrum_test {
 namespace {

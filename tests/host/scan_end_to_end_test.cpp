@@ -8,9 +8,9 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "host/plugin_list.h"
-#include "host/scan_command.h"
-#include "host/server_process.h"
+#include "host/list/plugin_list.h"
+#include "host/scanner/scan_command.h"
+#include "host/servers/server_process.h"
 #include "host/utf8_text.h"
 #include "tests/support/test_files.h"
 

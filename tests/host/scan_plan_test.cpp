@@ -2,7 +2,7 @@
 // crashes and hangs, --rescan and --retry-failed, modules that went away.
 #include <gtest/gtest.h>
 
-#include "host/scan_plan.h"
+#include "host/list/scan_plan.h"
 
 namespace heliodrum_test {
 namespace {

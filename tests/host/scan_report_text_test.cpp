@@ -2,9 +2,9 @@
 // the command line.
 #include <gtest/gtest.h>
 
-#include "host/progress_display.h"
-#include "host/scan_options.h"
-#include "host/scan_summary.h"
+#include "host/scanner/progress_display.h"
+#include "host/scanner/scan_options.h"
+#include "host/scanner/scan_summary.h"
 
 namespace heliodrum_test {
 namespace {

@@ -4,7 +4,7 @@
 // plug-in's own source describes what sets it apart in DescribeTestPlugin.
 #include <cstdint>
 
-#include "probe/vst_interface.h"
+#include "probe/vst2/vst_interface.h"
 #include "tests/plugins/test_plugin_calls.h"
 
 constexpr VstIntPtr kTestCategoryEffect = 1;

@@ -1,7 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "probe/host_callback.h"
+#include "probe/vst2/host_callback.h"
 
 // The callback's process-wide state starts and ends each test cleared, so no
 // test sees what an earlier plug-in asked for.

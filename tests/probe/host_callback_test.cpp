@@ -1,4 +1,4 @@
-#include "probe/host_callback.h"
+#include "probe/vst2/host_callback.h"
 
 #include <gtest/gtest.h>
 

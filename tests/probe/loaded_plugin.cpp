@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "probe/vst_interface.h"
+#include "probe/vst2/vst_interface.h"
 
 namespace {
 

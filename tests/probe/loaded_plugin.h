@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "server/plugin_info.h"
+#include "probe/vst2/plugin_info.h"
 #include "tests/plugins/test_plugin_calls.h"
 
 class CLoadedPlugin {

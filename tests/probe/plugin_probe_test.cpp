@@ -1,6 +1,6 @@
 // The probe against real plug-in DLLs (tests/plugins), loaded into the test
 // process: the record it fills, the lines it logs, and the calls the plug-in saw.
-#include "probe/plugin_probe.h"
+#include "probe/vst2/plugin_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "crash/crash_dump.h"
-#include "probe/host_callback.h"
+#include "probe/vst2/host_callback.h"
 #include "tests/probe/callback_state_fixture.h"
 #include "tests/probe/bulk_capture.h"
 #include "tests/probe/loaded_plugin.h"

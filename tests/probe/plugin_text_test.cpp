@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "probe/plugin_strings.h"
-#include "probe/vendor_version.h"
+#include "probe/vst2/plugin_strings.h"
+#include "probe/vst2/vendor_version.h"
 
 namespace {
 

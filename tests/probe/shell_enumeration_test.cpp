@@ -1,6 +1,6 @@
 // The shell enumeration when the toolkit's heap runs out: the list ends early,
 // the plug-in is never handed a missing buffer, and nothing crashes.
-#include "probe/shell_enumeration.h"
+#include "probe/vst2/shell_enumeration.h"
 
 #include <gtest/gtest.h>
 

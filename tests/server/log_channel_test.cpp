@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "server/log_channel.h"
+#include "toolkit/log_channel.h"
 #include "server/process_handles.h"
 #include "tests/support/pipe_capture.h"
 

@@ -95,7 +95,7 @@ TEST(SplitScanRequest, PathAndSubPluginId) {
     for (const auto& c : cases) {
         const SScanRequest parts = SplitScanRequest(CWideString::From(c.request));
         EXPECT_EQ(std::wstring(c.path), parts.path.Text() ? parts.path.Text() : L"<absent>") << c.request;
-        EXPECT_EQ(c.id, parts.shellId) << c.request;
+        EXPECT_EQ(c.id, parts.subId) << c.request;
     }
 }
 

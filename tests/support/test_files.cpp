@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "host/server_process.h"
+#include "host/servers/server_process.h"
 #include "host/utf8_text.h"
 
 namespace heliodrum_test {

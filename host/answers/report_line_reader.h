@@ -1,0 +1,135 @@
+#pragma once
+// Reads one line of a server's report from left to right, for the answer
+// parsers of every format: each step either matches exactly or fails, leaving
+// a problem that names the column.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace heliodrum {
+
+// The value of a hexadecimal digit, or -1; either case may be refused.
+int HexDigit(char c, bool upperOnly, bool lowerOnly);
+
+// Turns the escaped code units into UTF-8. The server escapes code units, not
+// characters, so a pair of surrogates arrives as two escapes; one without its
+// partner cannot be UTF-8 and becomes U+FFFD.
+std::string Utf16ToUtf8(const std::vector<uint16_t>& units);
+
+// Walks one report line from left to right; every step either matches exactly
+// or fails, leaving `problem` set.
+class CReportLineReader {
+public:
+    explicit CReportLineReader(const std::string& line) : m_line(line) {}
+
+    bool Literal(const char* text) {
+        const size_t length = std::strlen(text);
+        if (m_line.compare(m_position, length, text) != 0) return Fail(std::string("expected '") + text + "'");
+        m_position += length;
+        return true;
+    }
+
+    bool HexId(uint32_t& value) {
+        value = 0;
+        for (int i = 0; i < 8; ++i) {
+            const int digit = m_position < m_line.size() ? HexDigit(m_line[m_position], true, false) : -1;
+            if (digit < 0) return Fail("expected eight upper-case hexadecimal digits");
+            value = value << 4 | static_cast<uint32_t>(digit);
+            ++m_position;
+        }
+        return true;
+    }
+
+    // A quoted text as the server escapes it: printable ASCII as it is, the
+    // eight short escapes, and \u with four lower-case digits for the rest.
+    bool Text(std::string& value) {
+        if (!Literal("\"")) return false;
+        std::vector<uint16_t> units;
+        for (;;) {
+            if (m_position >= m_line.size()) return Fail("unterminated text");
+            const char c = m_line[m_position++];
+            if (c == '"') break;
+            const unsigned char byte = static_cast<unsigned char>(c);
+            if (byte < 0x20 || byte > 0x7E) return Fail("unescaped character in a text");
+            if (c != '\\') {
+                units.push_back(byte);
+                continue;
+            }
+            if (m_position >= m_line.size()) return Fail("unterminated escape");
+            const char escape = m_line[m_position++];
+            switch (escape) {
+                case '"': units.push_back('"'); break;
+                case '\\': units.push_back('\\'); break;
+                case '/': units.push_back('/'); break;
+                case 'b': units.push_back('\b'); break;
+                case 'f': units.push_back('\f'); break;
+                case 'n': units.push_back('\n'); break;
+                case 'r': units.push_back('\r'); break;
+                case 't': units.push_back('\t'); break;
+                case 'u': {
+                    uint16_t unit = 0;
+                    for (int i = 0; i < 4; ++i) {
+                        const int digit = m_position < m_line.size() ? HexDigit(m_line[m_position], false, true) : -1;
+                        if (digit < 0) return Fail("\\u needs four lower-case hexadecimal digits");
+                        unit = static_cast<uint16_t>(unit << 4 | digit);
+                        ++m_position;
+                    }
+                    units.push_back(unit);
+                    break;
+                }
+                default: return Fail(std::string("unknown escape \\") + escape);
+            }
+        }
+        value = Utf16ToUtf8(units);
+        return true;
+    }
+
+    // A signed 32-bit decimal number: an optional minus sign and digits.
+    bool Integer(int32_t& value) {
+        const size_t start = m_position;
+        if (m_position < m_line.size() && m_line[m_position] == '-') ++m_position;
+        int64_t magnitude = 0;
+        size_t digits = 0;
+        while (m_position < m_line.size() && m_line[m_position] >= '0' && m_line[m_position] <= '9') {
+            magnitude = magnitude * 10 + (m_line[m_position++] - '0');
+            if (++digits > 10) return Fail("number out of range");
+        }
+        if (digits == 0) return Fail("expected a number");
+        const bool negative = m_line[start] == '-';
+        const int64_t signedValue = negative ? -magnitude : magnitude;
+        if (signedValue < INT32_MIN || signedValue > INT32_MAX) return Fail("number out of range");
+        value = static_cast<int32_t>(signedValue);
+        return true;
+    }
+
+    bool Boolean(bool& value) {
+        if (m_line.compare(m_position, 4, "true") == 0) {
+            m_position += 4;
+            value = true;
+            return true;
+        }
+        if (m_line.compare(m_position, 5, "false") == 0) {
+            m_position += 5;
+            value = false;
+            return true;
+        }
+        return Fail("expected true or false");
+    }
+
+    bool End() { return m_position == m_line.size() || Fail("unexpected text at the end"); }
+
+    const std::string& Problem() const { return m_problem; }
+
+private:
+    bool Fail(const std::string& problem) {
+        if (m_problem.empty()) m_problem = problem + " at column " + std::to_string(m_position + 1);
+        return false;
+    }
+
+    const std::string& m_line;
+    size_t m_position = 0;
+    std::string m_problem;
+};
+
+}  // namespace heliodrum

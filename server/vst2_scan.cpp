@@ -1,0 +1,69 @@
+#include "server/vst2_scan.h"
+
+#include <windows.h>
+
+#include <utility>
+
+#include "badge/badge_window.h"
+#include "crash/crash_dump.h"
+#include "probe/vst2/host_callback.h"
+#include "probe/vst2/plugin_probe.h"
+#include "server/file_version.h"
+#include "server/message_pump.h"
+#include "server/module_cache.h"
+#include "server/request_line.h"
+#include "server/vst2_report.h"
+#include "toolkit/format.h"
+#include "toolkit/log_channel.h"
+
+void HandleVst2Request(const CWideString& request) {
+    CPluginInfo info;
+    if (!ScanPlugin(request, info)) LogError(L"%s\n", info.error);
+    WriteReport(info);
+}
+
+bool ScanPlugin(const CWideString& request, CPluginInfo& info) {
+    LogInfo(L"Scanning plugin: '%s'\n", request);
+    const SScanRequest parts = SplitScanRequest(request);
+    InstallCrashDumpFilter();
+
+    // a module taken from the cache goes back to it; a loaded one is ours to keep or free
+    const bool reused = IsCachedModule(parts.path);
+    CScopedModule loaded;
+    if (reused) {
+        LogInfo(L"Re-using previous library instance...\n");
+    } else {
+        FreeCachedModule();
+        LogInfo(L"Loading library...\n");
+        loaded.Reset(LoadLibraryExW(parts.path.Text() ? parts.path.Text() : L"", nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+        if (!loaded) {
+            info.error = Format(L"Failed to load library, err=%i", static_cast<int>(GetLastError()));
+            return false;
+        }
+    }
+
+    VS_FIXEDFILEINFO fileInfo;
+    CWideString fileVersion;
+    if (ReadFileVersion(parts.path.Text(), fileInfo)) fileVersion = FormatFileVersion(fileInfo);
+    InstallCrashDumpFilter();
+    if (g_badgeWindow) SetActiveWindow(g_badgeWindow);
+    PumpWaitingMessages();
+
+    const HMODULE module = reused ? g_cachedModule.Get() : loaded.Get();
+    g_currentShellId = parts.subId;
+    const bool probed = ProbePlugin(module, info);
+    g_currentShellId = 0;
+
+    if (info.version.IsEmpty()) info.version = fileVersion;
+    PumpWaitingMessages();
+
+    if (info.shells.GetCount() > 0 || reused) {
+        LogInfo(L"Keeping shell library loaded for now...\n");
+        if (!reused) KeepModuleCached(std::move(loaded), parts.path);
+    } else {
+        LogInfo(L"Freeing library...\n");
+        loaded.Close();
+    }
+    LogInfo(L"Finished\n");
+    return probed;
+}
