@@ -18,7 +18,12 @@
 
 void HandleVst2Request(const CWideString& request) {
     CPluginInfo info;
-    if (!ScanPlugin(request, info)) LogError(L"%s\n", info.error);
+    const bool scanned = ScanPlugin(request, info);
+    WriteVst2Answer(scanned, info);
+}
+
+void WriteVst2Answer(bool scanned, const CPluginInfo& info) {
+    if (!scanned) LogError(L"%s\n", info.error);
     WriteReport(info);
 }
 

@@ -7,6 +7,9 @@
 // the report.
 void HandleVst2Request(const CWideString& request);
 
+// The end of every answer: the error line of a failed scan, then the report.
+void WriteVst2Answer(bool scanned, const CPluginInfo& info);
+
 // Loads (or reuses) the module, probes it and decides whether it stays loaded.
 // False when the module did not load or the probe refused it; `error` says why.
 bool ScanPlugin(const CWideString& request, CPluginInfo& info);

@@ -47,7 +47,7 @@ struct SServerAnswer {
 // message holding a line feed arrives.
 SServerAnswer ParseAnswer(const std::vector<std::string>& lines);
 
-// True once the lines hold a report's closing line: a "ready:" seen before
+// True once the lines hold a report's closing line: a prompt seen before
 // that is text a plug-in wrote, not the server's prompt.
 bool AnswerIsComplete(const std::vector<std::string>& lines);
 
