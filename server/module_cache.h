@@ -12,7 +12,11 @@ extern CWideString g_cachedModulePath;
 
 // True when `path` names the held module (compared exactly, as it was sent).
 bool IsCachedModule(const CWideString& path);
-// Holds `module` under `path` from now on.
-void KeepModuleCached(CScopedModule module, const CWideString& path);
+// A format's last call into a held module before it is freed (VST3's ExitDll,
+// CLAP's deinit); null when the format has none.
+using ModuleFarewell = void (*)(HMODULE module);
+
+// Holds `module` under `path` from now on; `farewell` runs before it is freed.
+void KeepModuleCached(CScopedModule module, const CWideString& path, ModuleFarewell farewell = nullptr);
 // Frees a held module with its two progress lines; nothing when none is held.
 void FreeCachedModule();

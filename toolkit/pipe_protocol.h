@@ -7,6 +7,10 @@
 //   <module path>                    examine the module
 //   <module path>><sub-plug-in id>   examine one sub-plug-in of a module the
 //                                    previous request kept loaded
+// The module's format follows from its path: ".vst3" is VST3, ".clap" is
+// CLAP, anything else VST 2. A sub-plug-in id is eight hexadecimal digits for
+// VST 2, a class id of 32 for VST3, and a plug-in id (any printable text) for
+// CLAP.
 // Answers (server to host): tagged lines "<tag>:<message>\n", the report as
 // result lines, then the prompt, the only untagged line.
 #include <cstdint>
@@ -56,5 +60,120 @@ constexpr char kShellIndent[] = "        ";
 constexpr char kShellsClose[] = "  },";
 // The VST 2 category whose report carries the shells block.
 constexpr int32_t kShellCategory = 10;
+
+// Extensions suffixed with these (in any case) name a format other than VST 2.
+constexpr char kVst3Extension[] = ".vst3";
+constexpr char kClapExtension[] = ".clap";
+
+// The reports of the other formats use the same line syntax. Every member is
+// one line; a list is an opening line, one line per item (an object on one
+// line, its members in a fixed order, after kItemIndent) and a closing line.
+// The first members are common:
+//   {
+//     "format":    "vst3" | "clap",
+//     "error":     "<why the request failed, or empty>",
+//     "platform":  "x86" | "x64",
+constexpr char kLabelFormat[] = "  \"format\":    ";
+constexpr char kFormatVst3[] = "vst3";
+constexpr char kFormatClap[] = "clap";
+constexpr char kItemIndent[] = "        ";
+constexpr char kItemClose[] = "},";
+constexpr char kListClose[] = "  ],";
+constexpr char kMapClose[] = "  },";
+
+// VST3. After the common members, the factory's information, then its
+// classes as a map from class id to the class's information:
+//     "vendor":    "<factory vendor>",  "url": ..., "email": ..., "flags": <n>,
+//     "classes": {
+//           "<class id>": {"category": "...", "name": "...", "cardinality": <n>,
+//             "classFlags": <n>, "subCategories": "...", "vendor": "...",
+//             "version": "...", "sdkVersion": "..."},      (one line)
+//     },
+// A module request lists every class; a class request lists only the class
+// asked for and follows it with the component's controller class id (empty
+// when it names none) and its buses:
+//     "controller":"<class id>",
+//     "buses": [
+//           {"mediaType": "audio" | "event", "direction": "input" | "output",
+//            "channelCount": <n>, "name": "...", "busType": "main" | "aux",
+//            "flags": <n>},                                  (one line)
+//     ],
+//   }
+// A class's vendor is already the factory's when the class names none.
+// Unknown enumeration values are written as their decimal number in the text.
+constexpr char kLabelUrl[] = "  \"url\":       ";
+constexpr char kLabelEmail[] = "  \"email\":     ";
+constexpr char kLabelFlags[] = "  \"flags\":     ";
+constexpr char kVst3ClassesOpen[] = "  \"classes\": {";
+constexpr char kVst3ClassCategory[] = "\": {\"category\": ";  // after the quoted class id
+constexpr char kVst3ClassName[] = ", \"name\": ";
+constexpr char kVst3ClassCardinality[] = ", \"cardinality\": ";
+constexpr char kVst3ClassFlags[] = ", \"classFlags\": ";
+constexpr char kVst3ClassSubCategories[] = ", \"subCategories\": ";
+constexpr char kVst3ClassVendor[] = ", \"vendor\": ";
+constexpr char kVst3ClassVersion[] = ", \"version\": ";
+constexpr char kVst3ClassSdkVersion[] = ", \"sdkVersion\": ";
+constexpr char kLabelController[] = "  \"controller\":";
+constexpr char kVst3BusesOpen[] = "  \"buses\": [";
+constexpr char kVst3BusMediaType[] = "{\"mediaType\": ";
+constexpr char kVst3BusDirection[] = ", \"direction\": ";
+constexpr char kVst3BusChannelCount[] = ", \"channelCount\": ";
+constexpr char kVst3BusName[] = ", \"name\": ";
+constexpr char kVst3BusType[] = ", \"busType\": ";
+constexpr char kVst3BusFlags[] = ", \"flags\": ";
+constexpr char kMediaAudio[] = "audio";
+constexpr char kMediaEvent[] = "event";
+constexpr char kDirectionInput[] = "input";
+constexpr char kDirectionOutput[] = "output";
+constexpr char kBusMain[] = "main";
+constexpr char kBusAux[] = "aux";
+// The class category of the classes a host asks for one by one.
+constexpr char kVst3AudioModuleClass[] = "Audio Module Class";
+
+// CLAP. After the common members, the entry's format version, then the
+// factory's plug-ins as a map from plug-in id to descriptor:
+//     "clapVersion":"<major>.<minor>.<revision>",
+//     "plugins": {
+//           "<plug-in id>": {"name": "...", "vendor": "...", "url": "...",
+//             "manualUrl": "...", "supportUrl": "...", "version": "...",
+//             "description": "...", "features": ["...", ...]},   (one line)
+//     },
+// A plug-in request lists only the plug-in asked for and follows it with its
+// ports (a plug-in without the extension has none):
+//     "audioPorts": [
+//           {"direction": "input" | "output", "id": <n>, "name": "...",
+//            "channelCount": <n>, "flags": <n>, "portType": "...",
+//            "inPlacePair": <n>},                            (one line)
+//     ],
+//     "notePorts": [
+//           {"direction": "input" | "output", "id": <n>, "name": "...",
+//            "supportedDialects": <n>, "preferredDialect": <n>},   (one line)
+//     ],
+//   }
+// Texts the plug-in leaves null are written empty. Ids and flags are
+// unsigned 32-bit numbers in decimal.
+constexpr char kLabelClapVersion[] = "  \"clapVersion\":";
+constexpr char kClapPluginsOpen[] = "  \"plugins\": {";
+constexpr char kClapPluginName[] = "\": {\"name\": ";  // after the quoted plug-in id
+constexpr char kClapPluginVendor[] = ", \"vendor\": ";
+constexpr char kClapPluginUrl[] = ", \"url\": ";
+constexpr char kClapPluginManualUrl[] = ", \"manualUrl\": ";
+constexpr char kClapPluginSupportUrl[] = ", \"supportUrl\": ";
+constexpr char kClapPluginVersion[] = ", \"version\": ";
+constexpr char kClapPluginDescription[] = ", \"description\": ";
+constexpr char kClapPluginFeatures[] = ", \"features\": [";
+constexpr char kClapFeatureSeparator[] = ", ";
+constexpr char kClapFeaturesClose[] = "]},";
+constexpr char kClapAudioPortsOpen[] = "  \"audioPorts\": [";
+constexpr char kClapNotePortsOpen[] = "  \"notePorts\": [";
+constexpr char kClapPortDirection[] = "{\"direction\": ";
+constexpr char kClapPortId[] = ", \"id\": ";
+constexpr char kClapPortName[] = ", \"name\": ";
+constexpr char kClapPortChannelCount[] = ", \"channelCount\": ";
+constexpr char kClapPortFlags[] = ", \"flags\": ";
+constexpr char kClapPortType[] = ", \"portType\": ";
+constexpr char kClapPortInPlacePair[] = ", \"inPlacePair\": ";
+constexpr char kClapPortDialects[] = ", \"supportedDialects\": ";
+constexpr char kClapPortPreferredDialect[] = ", \"preferredDialect\": ";
 
 }  // namespace pipe_protocol

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/answers/answer_lines.h"
 #include "host/answers/report_line_reader.h"
 #include "toolkit/pipe_protocol.h"
 
@@ -11,14 +12,6 @@ namespace heliodrum {
 namespace {
 
 using namespace pipe_protocol;
-
-// a result line starts with the result tag and its separator
-const std::string kReportTag = std::string(kTagResult) + kTagSeparator;
-const std::string kReportEnd = kReportTag + kReportClose;
-
-bool StartsWith(const std::string& text, const std::string& prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
 
 enum class EValue { kHexId, kText, kInteger, kBoolean };
 
@@ -124,44 +117,17 @@ std::string HexId(uint32_t id) {
     return text;
 }
 
-bool AnswerIsComplete(const std::vector<std::string>& lines) {
-    for (const std::string& line : lines)
-        if (line == kReportEnd) return true;
-    return false;
-}
-
 SServerAnswer ParseAnswer(const std::vector<std::string>& lines) {
     SServerAnswer answer;
-    std::vector<std::string> reportLines;
-    // the progress line an untagged line continues (by list and index: the
-    // lists grow, so no pointer into them stays valid)
-    std::vector<std::string>* previousList = nullptr;
-    for (const std::string& line : lines) {
-        if (StartsWith(line, kReportTag)) {
-            reportLines.push_back(line.substr(kReportTag.size()));
-            continue;
-        }
-        const size_t colon = line.find(kTagSeparator);
-        const std::string tag = colon == std::string::npos ? std::string() : line.substr(0, colon);
-        std::vector<std::string>* kind = tag == kTagInfo ? &answer.info
-                                         : tag == kTagWarning ? &answer.warn
-                                         : tag == kTagError ? &answer.errors
-                                                          : nullptr;
-        if (kind) {
-            kind->push_back(line.substr(colon + 1));
-            previousList = kind;
-        } else if (previousList) {
-            previousList->back() += "\n" + line;
-        } else {
-            answer.info.push_back(line);
-            previousList = &answer.info;
-        }
-    }
-    if (reportLines.empty()) {
+    SAnswerLines sorted = SplitAnswerLines(lines);
+    answer.info = std::move(sorted.info);
+    answer.warn = std::move(sorted.warn);
+    answer.errors = std::move(sorted.errors);
+    if (sorted.report.empty()) {
         answer.problem = "the answer holds no report";
         return answer;
     }
-    answer.readable = ReadReport(reportLines, answer.report, answer.problem);
+    answer.readable = ReadReport(sorted.report, answer.report, answer.problem);
     return answer;
 }
 

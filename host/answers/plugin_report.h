@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/answers/answer_lines.h"
 #include "toolkit/pipe_protocol.h"
 
 namespace heliodrum {
@@ -41,15 +42,9 @@ struct SServerAnswer {
     std::vector<std::string> errors;  // the error line of a failed scan
 };
 
-// Reads the lines of one answer (the prompt excluded). Progress lines may come
-// before and between report lines (a plug-in's own threads also call the
-// host); a line without a tag continues the line before it, which is how a
-// message holding a line feed arrives.
+// Reads the lines of one VST 2 answer (the prompt excluded); see
+// SplitAnswerLines for how progress lines and the report mix.
 SServerAnswer ParseAnswer(const std::vector<std::string>& lines);
-
-// True once the lines hold a report's closing line: a prompt seen before
-// that is text a plug-in wrote, not the server's prompt.
-bool AnswerIsComplete(const std::vector<std::string>& lines);
 
 // Eight upper-case hexadecimal digits, as the report writes ids.
 std::string HexId(uint32_t id);

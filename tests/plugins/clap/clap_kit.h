@@ -1,0 +1,102 @@
+#pragma once
+// The common part of every CLAP test plug-in: the entry's three functions, the
+// plug-in factory, plug-in instances and their audio-ports and note-ports
+// extensions, all answering from a description. Each module's own source says
+// what sets it apart in DescribeTestClapModule; clap_entry.cpp, built into
+// every module, exports the entry with the module's interface version.
+#include <cstdint>
+
+#include "probe/clap/clap_interface.h"
+
+constexpr uint32_t kTestClapMaxPlugins = 4;
+constexpr uint32_t kTestClapMaxPorts = 4;
+
+struct STestClapAudioPort {
+    clap_id id;
+    const char* name;
+    uint32_t flags;
+    uint32_t channelCount;
+    const char* portType;
+    clap_id inPlacePair;
+};
+
+struct STestClapNotePort {
+    clap_id id;
+    const char* name;
+    uint32_t supportedDialects;
+    uint32_t preferredDialect;
+};
+
+// The ports of one direction, answered in this order.
+template <typename TPort>
+struct STestClapPorts {
+    TPort ports[kTestClapMaxPorts] = {};
+    uint32_t count = 0;
+
+    void Add(const TPort& port) {
+        if (count < kTestClapMaxPorts) ports[count++] = port;
+    }
+};
+
+// No features at all: just the terminating null.
+extern const char* const kTestClapNoFeatures[];
+
+struct STestClapPlugin {
+    // the descriptor; the interface version is the entry's
+    const char* id = "";
+    const char* name = "";
+    const char* vendor = "Heliodrum Test Plug-ins";
+    const char* url = "https://example.com/heliodrum/test-plugins";
+    const char* manualUrl = "https://example.com/heliodrum/test-plugins/manual";
+    const char* supportUrl = "https://example.com/heliodrum/test-plugins/support";
+    const char* version = "1.0.0";
+    const char* description = "";
+    const char* const* features = kTestClapNoFeatures;
+
+    // Whether get_extension answers "clap.audio-ports" / "clap.note-ports";
+    // an offered extension may still have no ports in one direction or both.
+    bool offersAudioPorts = false;
+    STestClapPorts<STestClapAudioPort> audioInputs;
+    STestClapPorts<STestClapAudioPort> audioOutputs;
+    bool offersNotePorts = false;
+    STestClapPorts<STestClapNotePort> noteInputs;
+    STestClapPorts<STestClapNotePort> noteOutputs;
+
+    // create_plugin answers null for this plug-in's id.
+    bool notCreated = false;
+    // Runs as the instance's init instead of the common one (which asks the
+    // host for thread-check and log and logs one line); its answer is init's.
+    bool (*onInit)(const clap_host* host, const clap_plugin_descriptor* descriptor) = nullptr;
+};
+
+struct STestClapModule {
+    // What the entry's init answers.
+    bool initSucceeds = true;
+    STestClapPlugin plugins[kTestClapMaxPlugins];
+    uint32_t pluginCount = 0;
+    // Runs first thing inside create_plugin, with the id asked for.
+    void (*onCreate)(const char* pluginId) = nullptr;
+
+    // Adds a plug-in to the factory's list (no more than kTestClapMaxPlugins).
+    STestClapPlugin& AddPlugin(const char* pluginId, const char* pluginName);
+};
+
+// The ports of a plain stereo effect: audio-ports offered, one main stereo
+// input (id 10, "Main In") and one main stereo output (id 20, "Main Out"),
+// both 64-bit capable and each the other's in-place pair.
+void GiveStereoEffectPorts(STestClapPlugin& plugin);
+
+// Defined by each module's source; called by the entry's first init, on a
+// description in its default state.
+void DescribeTestClapModule(STestClapModule& module);
+
+// A real access violation: a write through a null pointer the compiler cannot see.
+void TestClapWriteThroughNull();
+
+// The entry's functions, for clap_entry.cpp.
+bool CLAP_ABI TestClapInit(const char* pluginPath);
+void CLAP_ABI TestClapDeinit();
+const void* CLAP_ABI TestClapGetFactory(const char* factoryId);
+
+// Defined in clap_entry.cpp; the kit gives its version to every descriptor.
+extern "C" const clap_plugin_entry clap_entry;
