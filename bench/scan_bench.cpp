@@ -190,7 +190,7 @@ void WholeShell() {
     const size_t subs = entry.report.shells.size();
     start = Now();
     for (const auto& sub : entry.report.shells) {
-        answer = Ask(*server, heliodrum::RequestLine(shell, true, sub.first));
+        answer = Ask(*server, heliodrum::RequestLine(shell, true, heliodrum::HexId(sub.first)));
         loads += CountLines(answer, "info:Loading library...");
     }
     const double perSub = (Now() - start) / static_cast<double>(subs ? subs : 1);
@@ -332,7 +332,7 @@ void MemoryGrowth(bool all) {
     CCopies copies(Plugin(L"plain_effect"), 1);
     const std::wstring shell = Plugin(L"shell");
     const std::string requests[] = {Request(copies.Paths()[0]), Request(shell),
-                                    heliodrum::RequestLine(shell, true, 0x2A), "C:\\no such folder\\missing.dll"};
+                                    heliodrum::RequestLine(shell, true, "0000002A"), "C:\\no such folder\\missing.dll"};
     auto server = StartServer();
     SIZE_T after100 = 0;
     const char* which = "private bytes";

@@ -1,14 +1,23 @@
 #pragma once
 // The process-wide unhandled-exception filter: writes a minidump of the whole
 // process into the host's dump folder, named after the local time, and ends the
-// process with exit code 9. Registered at start and again after every stretch of
-// plug-in code, since a plug-in may install a filter of its own.
+// process with exit code 9. Registered at start and again before and after every
+// stretch of plug-in code, since a plug-in may install a filter of its own.
+//
+// The dump is written by a thread of its own, started at start-up: the filter
+// runs on the faulting thread, which after a stack overflow has only the few
+// pages the system keeps back for handling it, far too little for writing a
+// dump. The filter hands the exception over, wakes that thread and waits.
 #include <windows.h>
 
 #include "toolkit/shared_text.h"
 
 constexpr UINT kCrashExitCode = 9;
 constexpr int kDumpPathUnits = 260;  // the terminating zero included
+
+// Stack the system keeps back on a thread that calls plug-ins for the handling
+// of its stack overflow: the exception's dispatch and the filter's hand-over.
+constexpr ULONG kStackOverflowReserveBytes = 64 * 1024;
 
 extern CWideString g_dumpFolder;  // empty: no dump is written
 extern CWideString g_dumpName;    // "ScanServer-x86" (or -x64)
@@ -17,6 +26,24 @@ extern CRITICAL_SECTION g_dumpLock;
 LONG WINAPI CrashDumpFilter(EXCEPTION_POINTERS* exception);
 
 inline void InstallCrashDumpFilter() { SetUnhandledExceptionFilter(&CrashDumpFilter); }
+
+// Loads the dump writer and starts the thread that uses it, and returns once
+// that thread is ready to write. Called once at start-up, after g_dumpLock is
+// initialised and before any plug-in code runs: a new thread cannot start while
+// a plug-in holds the loader lock (a fault inside DllMain). False when the
+// thread could not be started; the filter then writes on the faulting thread.
+// The writer also watches the calling thread, which calls the plug-ins: should
+// it end while the process goes on (killed by Wine for a stack overflow it could
+// not raise, or by a plug-in's ExitThread), the writer leaves a dump without an
+// exception and ends the process with exit code 9.
+bool StartCrashDumpWriter();
+
+// Keeps kStackOverflowReserveBytes of the calling thread's stack back for
+// handling its stack overflow (SetThreadStackGuarantee, where the system has
+// it, and under a 64-bit Wine a guard page where that space begins). For every
+// thread that calls plug-in code, early, while its stack is still shallow.
+// False when no guarantee was set.
+bool ReserveStackForOverflowHandling();
 
 // Formats "<folder>\<name>-YYYY-MM-DD-hh-mm-ss.mdmp" into the buffer. False when
 // it does not fit: a dump path is never shortened.

@@ -26,6 +26,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     const SServerArguments arguments = ReadServerArguments(argv ? argc : 0, argv);
     if (!arguments.dumpFolder.IsEmpty()) g_dumpFolder = arguments.dumpFolder;
     LocalFree(argv);
+    // this thread calls the plug-ins: its stack overflow must leave room for
+    // the filter; the dump itself is written by a thread of its own, needed
+    // only when there is a folder to write to
+    ReserveStackForOverflowHandling();
+    if (!g_dumpFolder.IsEmpty()) StartCrashDumpWriter();
 
     Gdiplus::GdiplusStartupInput gdiplusInput;  // version 1, no callback, nothing suppressed
     Gdiplus::GdiplusStartup(&g_gdiplusToken, &gdiplusInput, nullptr);
@@ -34,6 +39,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     g_outputHandle = arguments.outputHandle != 0
                          ? reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(arguments.outputHandle))
                          : GetStdHandle(STD_OUTPUT_HANDLE);
+    if (arguments.outputHandle != 0) g_outputHandle = MoveHandleOutOfReach(g_outputHandle);
 
     CreateBadgeWindow(instance, reinterpret_cast<HWND>(static_cast<ULONG_PTR>(arguments.ownerWindow)));
     LogInfo(L"Heliodrum Plugin Scan Server (%s)\n", kPlatformName);

@@ -40,6 +40,7 @@ bool ScanPlugin(const CWideString& request, CPluginInfo& info) {
     } else {
         FreeCachedModule();
         LogInfo(L"Loading library...\n");
+        InstallCrashDumpFilter();  // the freed module's DllMain ran; the new one's is about to
         loaded.Reset(LoadLibraryExW(parts.path.Text() ? parts.path.Text() : L"", nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
         if (!loaded) {
             info.error = Format(L"Failed to load library, err=%i", static_cast<int>(GetLastError()));
@@ -67,6 +68,7 @@ bool ScanPlugin(const CWideString& request, CPluginInfo& info) {
         if (!reused) KeepModuleCached(std::move(loaded), parts.path);
     } else {
         LogInfo(L"Freeing library...\n");
+        InstallCrashDumpFilter();  // the plug-in's code may have run while messages were pumped
         loaded.Close();
     }
     LogInfo(L"Finished\n");

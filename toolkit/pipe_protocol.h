@@ -150,8 +150,9 @@ constexpr char kVst3AudioModuleClass[] = "Audio Module Class";
 //            "supportedDialects": <n>, "preferredDialect": <n>},   (one line)
 //     ],
 //   }
-// Texts the plug-in leaves null are written empty. Ids and flags are
-// unsigned 32-bit numbers in decimal.
+// Texts the plug-in leaves null are written empty, and so is the version of a
+// module without clap_entry. Ids and flags are unsigned 32-bit numbers in
+// decimal.
 constexpr char kLabelClapVersion[] = "  \"clapVersion\":";
 constexpr char kClapPluginsOpen[] = "  \"plugins\": {";
 constexpr char kClapPluginName[] = "\": {\"name\": ";  // after the quoted plug-in id

@@ -15,12 +15,14 @@ say()  { echo "setup: $*" >&2; }
 fail() { echo "setup: FAILED: $*" >&2; exit 1; }
 step() { local what=$1; shift; "$@" >&2 || fail "$what"; }
 
+# chromium renders the scan's report page headless for its test
 packages=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
   mingw-w64-tools
   wine wine32:i386 wine64
-  xvfb x11-apps imagemagick
+  xvfb x11-apps imagemagick chromium
   cmake make googletest nlohmann-json3-dev
+  python3-jsonschema  # the plug-in list's schema check
 )
 
 have_packages() {

@@ -12,7 +12,45 @@ using namespace pipe_protocol;
 const std::string kReportTag = std::string(kTagResult) + kTagSeparator;
 const std::string kReportEnd = kReportTag + kReportClose;
 
+const std::string kReportStart = kReportTag + kReportOpen;
+
+bool IsTagged(const std::string& line) {
+    const size_t colon = line.find(kTagSeparator);
+    if (colon == std::string::npos) return false;
+    const std::string tag = line.substr(0, colon);
+    return tag == kTagInfo || tag == kTagWarning || tag == kTagError || tag == kTagResult;
+}
+
 }  // namespace
+
+std::string EarlyPromptLine() { return kPromptLine; }
+
+bool AnswerBelongsTo(const std::vector<std::string>& lines, const std::string& request, std::string& problem) {
+    const std::string first = std::string(kTagInfo) + kTagSeparator + "Scanning plugin: '" + request + "'";
+    if (lines.empty() || lines.front() != first) {
+        problem = "the answer does not begin with its request";
+        return false;
+    }
+    size_t starts = 0, ends = 0;
+    for (const std::string& line : lines) {
+        if (line == kPromptLine) {
+            problem = "a prompt came before the report was complete";
+            return false;
+        }
+        if (!IsTagged(line)) {
+            problem = "a line without a tag";
+            return false;
+        }
+        starts += line == kReportStart;
+        ends += line == kReportEnd;
+    }
+    if (starts != 1 || ends != 1) {
+        problem = "the answer holds " + std::to_string(starts) + " report starts and " + std::to_string(ends) +
+                  " report ends";
+        return false;
+    }
+    return true;
+}
 
 bool AnswerIsComplete(const std::vector<std::string>& lines) {
     for (const std::string& line : lines)

@@ -22,4 +22,15 @@ SAnswerLines SplitAnswerLines(const std::vector<std::string>& lines);
 // that is text a plug-in wrote, not the server's prompt.
 bool AnswerIsComplete(const std::vector<std::string>& lines);
 
+// The first line of every answer names the request it answers. A server
+// whose answer pipe a plug-in writes into sends more: a line that does not
+// start the answer to this request, a second report, a prompt before the
+// report is complete, a line without a tag. True when the lines are exactly
+// one answer to `request`; otherwise `problem` says what was wrong.
+bool AnswerBelongsTo(const std::vector<std::string>& lines, const std::string& request, std::string& problem);
+
+// The prompt's text as ReadAnswer stands in for a prompt that came before the
+// report was complete.
+std::string EarlyPromptLine();
+
 }  // namespace heliodrum

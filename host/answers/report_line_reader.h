@@ -41,15 +41,40 @@ public:
         return true;
     }
 
+    // Exactly `count` upper-case hexadecimal digits, kept as text (a VST3
+    // class id has 32).
+    bool UpperHexDigits(size_t count, std::string& digits) {
+        digits.clear();
+        for (size_t i = 0; i < count; ++i) {
+            if (m_position >= m_line.size() || HexDigit(m_line[m_position], true, false) < 0)
+                return Fail("expected " + std::to_string(count) + " upper-case hexadecimal digits");
+            digits += m_line[m_position++];
+        }
+        return true;
+    }
+
+    // True, and past it, when the line goes on with `text`; otherwise false
+    // without a problem, for what may or may not come next.
+    bool Optional(const char* text) {
+        const size_t length = std::strlen(text);
+        if (m_line.compare(m_position, length, text) != 0) return false;
+        m_position += length;
+        return true;
+    }
+
     // A quoted text as the server escapes it: printable ASCII as it is, the
     // eight short escapes, and \u with four lower-case digits for the rest.
-    bool Text(std::string& value) {
-        if (!Literal("\"")) return false;
+    bool Text(std::string& value) { return Literal("\"") && TextBody(value) && Literal("\""); }
+
+    // The inside of a quoted text, up to (not past) its closing quote, for a
+    // text whose closing quote begins the literal after it.
+    bool TextBody(std::string& value) {
         std::vector<uint16_t> units;
         for (;;) {
             if (m_position >= m_line.size()) return Fail("unterminated text");
-            const char c = m_line[m_position++];
+            const char c = m_line[m_position];
             if (c == '"') break;
+            ++m_position;
             const unsigned char byte = static_cast<unsigned char>(c);
             if (byte < 0x20 || byte > 0x7E) return Fail("unescaped character in a text");
             if (c != '\\') {
@@ -100,6 +125,19 @@ public:
         const int64_t signedValue = negative ? -magnitude : magnitude;
         if (signedValue < INT32_MIN || signedValue > INT32_MAX) return Fail("number out of range");
         value = static_cast<int32_t>(signedValue);
+        return true;
+    }
+
+    // An unsigned 32-bit decimal number: digits only.
+    bool Unsigned(uint32_t& value) {
+        uint64_t number = 0;
+        size_t digits = 0;
+        while (m_position < m_line.size() && m_line[m_position] >= '0' && m_line[m_position] <= '9') {
+            number = number * 10 + static_cast<uint64_t>(m_line[m_position++] - '0');
+            if (++digits > 10 || number > UINT32_MAX) return Fail("number out of range");
+        }
+        if (digits == 0) return Fail("expected a number");
+        value = static_cast<uint32_t>(number);
         return true;
     }
 

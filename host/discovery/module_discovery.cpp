@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <cstdio>
 #include <set>
 
@@ -13,18 +14,56 @@ namespace heliodrum {
 
 namespace {
 
-bool HasDllExtension(const std::wstring& name) {
-    return name.size() > 4 && FoldCase(name.substr(name.size() - 4)) == L".dll";
+const char* const kFormatNames[] = {"vst2", "vst3", "clap"};
+
+// The folders a VST3 bundle keeps its Windows binaries in.
+const wchar_t* const kVst3ArchitectureFolders[] = {L"x86-win", L"x86_64-win"};
+
+bool HasExtension(const std::wstring& name, const wchar_t* extension) {
+    const size_t length = std::wcslen(extension);
+    return name.size() > length && FoldCase(name.substr(name.size() - length)) == extension;
 }
 
-SModuleFile DescribeModule(const std::wstring& path, const WIN32_FILE_ATTRIBUTE_DATA& data) {
+// The format a file's name gives it; false for a file that is no module.
+bool FormatOfFileName(const std::wstring& name, EModuleFormat& format) {
+    if (HasExtension(name, L".dll")) format = EModuleFormat::kVst2;
+    else if (HasExtension(name, L".vst3")) format = EModuleFormat::kVst3;
+    else if (HasExtension(name, L".clap")) format = EModuleFormat::kClap;
+    else return false;
+    return true;
+}
+
+// `path` is what the list names, `binary` what a server loads.
+SModuleFile DescribeModule(const std::wstring& path, const std::wstring& binary, EModuleFormat format) {
     SModuleFile module;
     module.path = path;
+    module.binary = binary;
+    module.format = format;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(binary.c_str(), GetFileExInfoStandard, &data)) {
+        module.kind = EModuleKind::kUnreadable;
+        module.reason = "cannot read the file's attributes (error " + std::to_string(GetLastError()) + ")";
+        return module;
+    }
     module.stamp.size = static_cast<uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
     module.stamp.modified = FileTimeText(static_cast<unsigned long long>(data.ftLastWriteTime.dwHighDateTime) << 32 |
                                          data.ftLastWriteTime.dwLowDateTime);
-    module.kind = ReadModuleKind(path, module.reason);
+    module.kind = ReadModuleKind(binary, module.reason);
     return module;
+}
+
+// One module per binary the bundle carries; a bundle without a Windows
+// binary is one unsupported module that says so.
+void DescribeBundle(const std::wstring& bundle, std::vector<SModuleFile>& modules) {
+    const std::vector<std::wstring> binaries = Vst3BundleBinaries(bundle);
+    for (const std::wstring& binary : binaries) modules.push_back(DescribeModule(bundle, binary, EModuleFormat::kVst3));
+    if (!binaries.empty()) return;
+    SModuleFile module;
+    module.path = bundle;
+    module.format = EModuleFormat::kVst3;
+    module.kind = EModuleKind::kNotPe;
+    module.reason = "the VST3 bundle holds no Windows binary (Contents\\x86-win or Contents\\x86_64-win)";
+    modules.push_back(module);
 }
 
 void Walk(const std::wstring& folder, std::vector<SModuleFile>& modules, std::vector<std::string>& problems) {
@@ -39,26 +78,48 @@ void Walk(const std::wstring& folder, std::vector<SModuleFile>& modules, std::ve
         const std::wstring name = found.cFileName;
         if (name == L"." || name == L"..") continue;
         const std::wstring path = folder + L"\\" + name;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (isFolder && HasExtension(name, L".vst3")) {
+            // a bundle is one module: what else it holds (resources, helper
+            // DLLs) is no plug-in of its own
+            DescribeBundle(path, modules);
+            continue;
+        }
+        if (isFolder) {
             if (!(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) folders.push_back(path);
             continue;
         }
-        if (!HasDllExtension(name)) continue;
-        WIN32_FILE_ATTRIBUTE_DATA data;
-        if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
-            modules.push_back(DescribeModule(path, data));
-        } else {
-            SModuleFile module;
-            module.path = path;
-            module.kind = EModuleKind::kUnreadable;
-            module.reason = "cannot read the file's attributes (error " + std::to_string(GetLastError()) + ")";
-            modules.push_back(module);
-        }
+        EModuleFormat format;
+        if (FormatOfFileName(name, format)) modules.push_back(DescribeModule(path, path, format));
     } while (FindNextFileW(search.Get(), &found));
     for (const std::wstring& child : folders) Walk(child, modules, problems);
 }
 
 }  // namespace
+
+const char* FormatName(EModuleFormat format) { return kFormatNames[static_cast<int>(format)]; }
+
+bool FormatFromName(const std::string& name, EModuleFormat& format) {
+    for (size_t i = 0; i < sizeof kFormatNames / sizeof kFormatNames[0]; ++i) {
+        if (name == kFormatNames[i]) {
+            format = static_cast<EModuleFormat>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<std::wstring> Vst3BundleBinaries(const std::wstring& bundle) {
+    const size_t slash = bundle.find_last_of(L"\\/");
+    const std::wstring name = slash == std::wstring::npos ? bundle : bundle.substr(slash + 1);
+    std::vector<std::wstring> binaries;
+    for (const wchar_t* folder : kVst3ArchitectureFolders) {
+        const std::wstring binary = bundle + L"\\Contents\\" + folder + L"\\" + name;
+        const DWORD attributes = GetFileAttributesW(binary.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) binaries.push_back(binary);
+    }
+    return binaries;
+}
 
 std::wstring FullPath(const std::wstring& path) {
     wchar_t buffer[MAX_PATH * 4];
@@ -90,17 +151,25 @@ std::vector<SModuleFile> DiscoverModules(const std::vector<std::wstring>& roots,
             problems.push_back("cannot find " + ToUtf8(full) + " (error " + std::to_string(GetLastError()) + ")");
             continue;
         }
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        const bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        EModuleFormat format = EModuleFormat::kVst2;
+        if (isFolder && HasExtension(full, L".vst3"))
+            DescribeBundle(full, modules);
+        else if (isFolder)
             Walk(full.size() == 3 ? full.substr(0, 2) : full, modules, problems);
         else
-            modules.push_back(DescribeModule(full, data));
+            // a named file is taken as a module whatever its name; its name still tells the format
+            modules.push_back(DescribeModule(full, full, FormatOfFileName(full, format) ? format : EModuleFormat::kVst2));
     }
     std::stable_sort(modules.begin(), modules.end(), [](const SModuleFile& a, const SModuleFile& b) {
-        return FoldCase(a.path) < FoldCase(b.path);
+        return FoldCase(a.binary.empty() ? a.path : a.binary) < FoldCase(b.binary.empty() ? b.path : b.binary);
     });
     std::set<std::wstring> seen;
     modules.erase(std::remove_if(modules.begin(), modules.end(),
-                                 [&](const SModuleFile& module) { return !seen.insert(FoldCase(module.path)).second; }),
+                                 [&](const SModuleFile& module) {
+                                     return !seen.insert(FoldCase(module.binary.empty() ? module.path : module.binary))
+                                                 .second;
+                                 }),
                   modules.end());
     return modules;
 }

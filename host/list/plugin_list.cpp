@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "host/discovery/module_discovery.h"
+#include "host/file_text.h"
 #include "host/utf8_text.h"
 #include "toolkit/scoped_handle.h"
 
@@ -15,7 +17,11 @@ namespace {
 using Json = nlohmann::json;
 
 const char kListKind[] = "Heliodrum plug-in list";
-const int kListVersion = 1;
+// 2: entries name their format, sub-plug-in ids are texts of any format, and
+// VST3 and CLAP entries carry their own reports. Version 1 lists (VST 2 only)
+// still load.
+const int kListVersion = 2;
+const int kOldestListVersion = 1;
 
 const char* const kStatusNames[] = {"ok", "failed", "timeout", "crashed", "error", "unsupported", "unreadable"};
 
@@ -115,14 +121,21 @@ bool ReportFromJson(const Json& json, SPluginReport& report) {
 
 Json EntryToJson(const SPluginEntry& entry) {
     Json json;
+    json["format"] = entry.format;
     json["path"] = entry.path;
-    json["subId"] = entry.isSubPlugin ? Json(HexId(entry.subId)) : Json(nullptr);
+    if (!entry.binary.empty()) json["binary"] = entry.binary;
+    json["subId"] = entry.isSubPlugin ? Json(entry.subId) : Json(nullptr);
     if (entry.isSubPlugin) json["subName"] = entry.subName;
     json["architecture"] = entry.architecture;
     json["status"] = StatusName(entry.status);
     json["reason"] = entry.reason;
     if (!entry.dump.empty()) json["dump"] = entry.dump;
-    json["report"] = entry.hasReport ? ReportToJson(entry.report) : Json(nullptr);
+    if (!entry.hasReport)
+        json["report"] = nullptr;
+    else if (entry.format == "vst2")
+        json["report"] = ReportToJson(entry.report);
+    else
+        json["report"] = entry.formatReport;
     json["info"] = entry.info;
     json["warn"] = entry.warn;
     json["seconds"] = entry.seconds;
@@ -140,16 +153,28 @@ bool EntryFromJson(const Json& json, SPluginEntry& entry) {
         !GetLines(json, "warn", entry.warn) || !GetNumber(json, "seconds", entry.seconds) ||
         !GetNumber(json, "size", entry.size) || !GetText(json, "modified", entry.modified))
         return false;
+    // a version 1 entry is a VST 2 one
+    EModuleFormat format = EModuleFormat::kVst2;
+    if (json.contains("format") && (!GetText(json, "format", entry.format) || !FormatFromName(entry.format, format)))
+        return false;
+    GetText(json, "binary", entry.binary);  // only bundles have one
     const auto subId = json.find("subId");
     if (subId == json.end()) return false;
     entry.isSubPlugin = !subId->is_null();
-    if (entry.isSubPlugin && (!GetHexId(json, "subId", entry.subId) || !GetText(json, "subName", entry.subName)))
+    if (entry.isSubPlugin && (!GetText(json, "subId", entry.subId) || !GetText(json, "subName", entry.subName)))
         return false;
+    uint32_t vst2Id = 0;
+    if (entry.isSubPlugin && format == EModuleFormat::kVst2 && !GetHexId(json, "subId", vst2Id)) return false;
     GetText(json, "dump", entry.dump);  // only crashes have one
     const auto report = json.find("report");
     if (report == json.end()) return false;
     entry.hasReport = !report->is_null();
-    return !entry.hasReport || ReportFromJson(*report, entry.report);
+    if (!entry.hasReport) return true;
+    if (format != EModuleFormat::kVst2) {
+        entry.formatReport = *report;
+        return report->is_object();
+    }
+    return ReportFromJson(*report, entry.report);
 }
 
 std::string SystemErrorText(const char* what) { return std::string(what) + " failed, error " + std::to_string(GetLastError()); }
@@ -194,7 +219,7 @@ bool ListFromJsonText(const std::string& text, std::vector<SPluginEntry>& entrie
         problem = "not a plug-in list";
         return false;
     }
-    if (!GetNumber(list, "version", version) || version != kListVersion) {
+    if (!GetNumber(list, "version", version) || version < kOldestListVersion || version > kListVersion) {
         problem = "a plug-in list of another version";
         return false;
     }
@@ -237,30 +262,25 @@ bool SaveList(const std::wstring& path, const std::vector<SPluginEntry>& entries
 bool LoadList(const std::wstring& path, std::vector<SPluginEntry>& entries, size_t& skipped, std::string& problem) {
     entries.clear();
     skipped = 0;
-    CScopedFileHandle file(
-        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) {
-        const DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
-        problem = "opening the list failed, error " + std::to_string(error);
-        return false;
-    }
     std::string text;
-    char chunk[65536];
-    DWORD read = 0;
-    bool ok = true;
-    while ((ok = ReadFile(file.Get(), chunk, sizeof chunk, &read, nullptr) != 0) && read > 0) text.append(chunk, read);
-    file.Close();
-    if (!ok) {
-        problem = SystemErrorText("reading the list");
+    unsigned long error = 0;
+    if (!ReadFileText(path, text, error)) {
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
+        problem = "reading the list failed, error " + std::to_string(error);
         return false;
     }
     return ListFromJsonText(text, entries, skipped, problem);
 }
 
+std::wstring ModuleKey(const SPluginEntry& entry) {
+    std::wstring key = FoldCase(FromUtf8(entry.path));
+    if (entry.format == "vst3") key += L"|" + FromUtf8(entry.architecture);
+    return key;
+}
+
 void SortEntries(std::vector<SPluginEntry>& entries) {
     std::stable_sort(entries.begin(), entries.end(), [](const SPluginEntry& a, const SPluginEntry& b) {
-        const std::wstring left = FoldCase(FromUtf8(a.path)), right = FoldCase(FromUtf8(b.path));
+        const std::wstring left = ModuleKey(a), right = ModuleKey(b);
         if (left != right) return left < right;
         if (a.isSubPlugin != b.isSubPlugin) return !a.isSubPlugin;
         return a.subId < b.subId;

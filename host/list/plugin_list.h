@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/answers/format_answer.h"
 #include "host/answers/plugin_report.h"
 
 namespace heliodrum {
@@ -26,16 +27,24 @@ bool StatusFromName(const std::string& name, EScanStatus& status);
 bool IsBlacklisting(EScanStatus status);
 
 struct SPluginEntry {
-    std::string path;  // UTF-8
+    std::string format = "vst2";  // "vst2", "vst3" or "clap"
+    std::string path;             // UTF-8; a VST3 bundle's folder
+    std::string binary;           // the file the server loaded, when it is not `path`
     bool isSubPlugin = false;
-    uint32_t subId = 0;
-    std::string subName;       // the name the shell gave the sub-plug-in
+    // The sub-plug-in id as a request names it: eight upper-case hexadecimal
+    // digits for a VST 2 shell's sub-plug-in, a class id for VST3, a plug-in
+    // id for CLAP.
+    std::string subId;
+    std::string subName;       // the name the module gave the sub-plug-in
     std::string architecture;  // "x86", "x64" or empty
     EScanStatus status = EScanStatus::kError;
     std::string reason;  // why the status is not ok
     std::string dump;    // the crash dump of a crashed server, when one was written
     bool hasReport = false;
-    SPluginReport report;
+    SPluginReport report;        // VST 2
+    nlohmann::json formatReport;  // VST3 and CLAP: the report as the list keeps it
+    // What a module answer names to ask for one by one; not kept in the list.
+    std::vector<SSubPluginRef> subPlugins;
     std::vector<std::string> info;
     std::vector<std::string> warn;
     double seconds = 0;
@@ -61,7 +70,12 @@ bool SaveList(const std::wstring& path, const std::vector<SPluginEntry>& entries
 // A missing file is an empty list, not a failure.
 bool LoadList(const std::wstring& path, std::vector<SPluginEntry>& entries, size_t& skipped, std::string& problem);
 
-// Modules first by path (without case), each followed by its sub-plug-ins by id.
+// Modules first by path (without case) and architecture, each followed by its
+// sub-plug-ins by id.
 void SortEntries(std::vector<SPluginEntry>& entries);
+
+// What tells one module's entries from another's: the path without case and,
+// for a VST3 bundle that carries both, the architecture.
+std::wstring ModuleKey(const SPluginEntry& entry);
 
 }  // namespace heliodrum

@@ -9,7 +9,9 @@ namespace heliodrum {
 
 namespace {
 
-bool IsUnder(const std::wstring& foldedPath, const std::vector<std::wstring>& foldedRoots) {
+bool IsUnder(const std::wstring& moduleKey, const std::vector<std::wstring>& foldedRoots) {
+    // the key's path, without the architecture a bundle's key adds
+    const std::wstring foldedPath = moduleKey.substr(0, moduleKey.find(L'|'));
     for (const std::wstring& root : foldedRoots) {
         if (foldedPath == root) return true;
         const std::wstring prefix = root.back() == L'\\' ? root : root + L"\\";
@@ -18,15 +20,30 @@ bool IsUnder(const std::wstring& foldedPath, const std::vector<std::wstring>& fo
     return false;
 }
 
+// The same key as ModuleKey gives the module's entries.
+std::wstring ModuleFileKey(const SModuleFile& module) {
+    std::wstring key = FoldCase(module.path);
+    if (module.format == EModuleFormat::kVst3) key += L"|" + FromUtf8(ArchitectureName(module.kind));
+    return key;
+}
+
 }  // namespace
 
-SPluginEntry UnscannableEntry(const SModuleFile& module) {
+SPluginEntry ModuleEntry(const SModuleFile& module) {
     SPluginEntry entry;
+    entry.format = FormatName(module.format);
     entry.path = ToUtf8(module.path);
-    entry.status = module.kind == EModuleKind::kUnreadable ? EScanStatus::kUnreadable : EScanStatus::kUnsupported;
-    entry.reason = module.reason;
+    if (module.LoadPath() != module.path) entry.binary = ToUtf8(module.binary);
+    entry.architecture = ArchitectureName(module.kind);
     entry.size = module.stamp.size;
     entry.modified = module.stamp.modified;
+    return entry;
+}
+
+SPluginEntry UnscannableEntry(const SModuleFile& module) {
+    SPluginEntry entry = ModuleEntry(module);
+    entry.status = module.kind == EModuleKind::kUnreadable ? EScanStatus::kUnreadable : EScanStatus::kUnsupported;
+    entry.reason = module.reason;
     return entry;
 }
 
@@ -34,12 +51,13 @@ SScanPlan PlanScan(const std::vector<SPluginEntry>& previous, const std::vector<
                    const std::vector<std::wstring>& roots, const SPlanOptions& options) {
     SScanPlan plan;
     std::map<std::wstring, std::vector<const SPluginEntry*>> byModule;
-    for (const SPluginEntry& entry : previous) byModule[FoldCase(FromUtf8(entry.path))].push_back(&entry);
+    for (const SPluginEntry& entry : previous) byModule[ModuleKey(entry)].push_back(&entry);
 
     std::set<std::wstring> present;
     for (const SModuleFile& module : found) {
-        const std::wstring key = FoldCase(module.path);
+        const std::wstring key = ModuleFileKey(module);
         present.insert(key);
+        plan.foundKeys.push_back(key);
         if (module.kind != EModuleKind::kX86 && module.kind != EModuleKind::kX64) {
             plan.entries.push_back(UnscannableEntry(module));
             continue;
@@ -73,6 +91,7 @@ SScanPlan PlanScan(const std::vector<SPluginEntry>& previous, const std::vector<
         if (present.count(module.first)) continue;
         if (IsUnder(module.first, foldedRoots)) {
             ++plan.dropped;
+            plan.droppedKeys.push_back(module.first);
             continue;
         }
         for (const SPluginEntry* entry : module.second) plan.entries.push_back(*entry);
@@ -82,13 +101,30 @@ SScanPlan PlanScan(const std::vector<SPluginEntry>& previous, const std::vector<
 
 std::vector<SPluginEntry> MergeResults(std::vector<SPluginEntry> kept, const std::vector<SPluginEntry>& results) {
     std::set<std::wstring> rescanned;
-    for (const SPluginEntry& result : results) rescanned.insert(FoldCase(FromUtf8(result.path)));
+    for (const SPluginEntry& result : results) rescanned.insert(ModuleKey(result));
     std::vector<SPluginEntry> merged;
     for (SPluginEntry& entry : kept)
-        if (!rescanned.count(FoldCase(FromUtf8(entry.path)))) merged.push_back(std::move(entry));
+        if (!rescanned.count(ModuleKey(entry))) merged.push_back(std::move(entry));
     merged.insert(merged.end(), results.begin(), results.end());
     SortEntries(merged);
     return merged;
+}
+
+std::vector<SPluginEntry> MergeIntoCurrentList(const std::vector<SPluginEntry>& current, const SScanPlan& plan,
+                                              const std::vector<SPluginEntry>& results) {
+    const std::set<std::wstring> dropped(plan.droppedKeys.begin(), plan.droppedKeys.end());
+    std::vector<SPluginEntry> kept;
+    for (const SPluginEntry& entry : current)
+        if (!dropped.count(ModuleKey(entry))) kept.push_back(entry);
+    // what this scan decided about the modules it found without asking a
+    // server (unchanged ones, unscannable files) is as new as what it
+    // scanned; entries of modules elsewhere are the current file's business
+    const std::set<std::wstring> found(plan.foundKeys.begin(), plan.foundKeys.end());
+    std::vector<SPluginEntry> fresh;
+    for (const SPluginEntry& entry : plan.entries)
+        if (found.count(ModuleKey(entry))) fresh.push_back(entry);
+    fresh.insert(fresh.end(), results.begin(), results.end());
+    return MergeResults(std::move(kept), fresh);
 }
 
 }  // namespace heliodrum

@@ -20,6 +20,8 @@ struct SScanPlan {
     size_t unchanged = 0;               // modules kept from the last list
     size_t blacklisted = 0;             // of those, kept because they crashed or hung before
     size_t dropped = 0;                 // modules of the last list that are gone from a scanned folder
+    std::vector<std::wstring> droppedKeys;  // their ModuleKey
+    std::vector<std::wstring> foundKeys;    // the ModuleKey of every module found on disk
 };
 
 // `roots` are the scanned folders: an entry under one of them whose file is no
@@ -27,10 +29,19 @@ struct SScanPlan {
 SScanPlan PlanScan(const std::vector<SPluginEntry>& previous, const std::vector<SModuleFile>& found,
                    const std::vector<std::wstring>& roots, const SPlanOptions& options);
 
+// An entry for the module itself, as far as the file tells.
+SPluginEntry ModuleEntry(const SModuleFile& module);
+
 // The entry for a module that no server can scan.
 SPluginEntry UnscannableEntry(const SModuleFile& module);
 
 // Puts new results in place of the module's old entries and sorts the list.
 std::vector<SPluginEntry> MergeResults(std::vector<SPluginEntry> kept, const std::vector<SPluginEntry>& results);
+
+// The list to save: what is in the list file now (another scan may have
+// written it since this one began), without the modules this scan found gone,
+// with this scan's entries in place of their modules' old ones.
+std::vector<SPluginEntry> MergeIntoCurrentList(const std::vector<SPluginEntry>& current, const SScanPlan& plan,
+                                              const std::vector<SPluginEntry>& results);
 
 }  // namespace heliodrum

@@ -4,8 +4,11 @@
 
 #include <atomic>
 
+#include "host/discovery/display_path.h"
 #include "host/discovery/module_discovery.h"
+#include "host/discovery/standard_locations.h"
 #include "host/scanner/progress_display.h"
+#include "host/list/list_lock.h"
 #include "host/list/scan_plan.h"
 #include "host/scanner/scan_pool.h"
 #include "host/servers/server_process.h"
@@ -36,6 +39,33 @@ CProgressDisplay::EStyle DisplayStyle(EProgressStyle style) {
         case EProgressStyle::kAuto: break;
     }
     return OutputIsConsole() ? CProgressDisplay::EStyle::kLive : CProgressDisplay::EStyle::kPlain;
+}
+
+// A path as the person running the scan knows it: under Wine, the Linux path
+// (the `scan` script names the drives); elsewhere as it is.
+std::string Shown(const std::wstring& path) { return LinuxPathForDisplay(ToUtf8(path), WinePathMapFromEnvironment()); }
+
+// How long a scan waits for another one to finish writing the same list.
+const unsigned long kListLockWaitMs = 120000;
+
+// Loads the list; an unreadable one is moved aside (never overwritten, never
+// replacing an earlier one moved aside) and false returned.
+template <typename TSay>
+bool LoadListOrSetAside(const std::wstring& listPath, std::vector<SPluginEntry>& entries, TSay& say) {
+    size_t unreadableEntries = 0;
+    std::string problem;
+    if (LoadList(listPath, entries, unreadableEntries, problem)) {
+        if (unreadableEntries)
+            say("warning: " + std::to_string(unreadableEntries) + " entries of the old list could not be read\n");
+        return true;
+    }
+    std::wstring aside = listPath + L".unreadable";
+    for (int number = 2; FileExists(aside) && number < 1000; ++number)
+        aside = listPath + L".unreadable." + std::to_wstring(number);
+    MoveFileExW(listPath.c_str(), aside.c_str(), 0);
+    say("warning: the old list could not be read (" + problem + "); it was moved to " + Shown(aside) +
+        " and the scan starts afresh\n");
+    return false;
 }
 
 }  // namespace
@@ -69,22 +99,14 @@ SScanRun RunScan(const SScanOptions& options) {
     };
 
     std::vector<SPluginEntry> previous;
-    size_t unreadableEntries = 0;
     std::string problem;
-    if (!LoadList(options.listPath, previous, unreadableEntries, problem)) {
-        // the old file is kept aside, never silently overwritten
-        const std::wstring aside = options.listPath + L".unreadable";
-        MoveFileExW(options.listPath.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING);
-        say("warning: the old list could not be read (" + problem + "); it was moved to " + ToUtf8(aside) +
-            " and the scan starts afresh\n");
-        previous.clear();
-    } else if (unreadableEntries) {
-        say("warning: " + std::to_string(unreadableEntries) + " entries of the old list could not be read\n");
-    }
+    if (!LoadListOrSetAside(options.listPath, previous, say)) previous.clear();
 
     std::vector<std::string> problems;
-    const std::vector<SModuleFile> found = DiscoverModules(options.folders, problems);
+    std::vector<SModuleFile> found = DiscoverModules(options.folders, problems);
     for (const std::string& text : problems) say("warning: " + text + "\n");
+    // two places that overlap, a linked folder: one module, scanned and listed once
+    for (const std::string& text : DropRepeatedModules(found)) say("note: " + text + "\n");
 
     SPlanOptions planOptions;
     planOptions.rescanAll = options.rescan;
@@ -106,6 +128,7 @@ SScanRun RunScan(const SScanOptions& options) {
     poolOptions.serverX64 = options.serverX64;
     poolOptions.jobs = options.jobs;
     poolOptions.timeoutSeconds = options.timeoutSeconds;
+    poolOptions.trustModuleInfo = options.trustModuleInfo;
     poolOptions.dumpFolder = options.dumpFolder;
     CScanPool pool(poolOptions);
     CProgressDisplay display(DisplayStyle(options.progress));
@@ -121,15 +144,27 @@ SScanRun RunScan(const SScanOptions& options) {
     run.scanned.insert(run.scanned.end(), results.begin(), results.end());
     SortEntries(run.scanned);
 
-    run.list = MergeResults(std::move(plan.entries), results);
-    run.facts.seconds = static_cast<double>(GetTickCount64() - start) / 1000.0;
-    if (!SaveList(options.listPath, run.list, problem)) {
-        say("error: the list could not be written to " + ToUtf8(options.listPath) + ": " + problem + "\n");
-        run.exitCode = 1;
+    {
+        // another scan may have saved the list since this one read it: merge
+        // into what is there now, under the list's lock
+        const CListLock lock(options.listPath, kListLockWaitMs);
+        std::vector<SPluginEntry> current;
+        if (!lock.IsHeld()) {
+            problem = "another scan holds its lock";
+        } else {
+            if (!LoadListOrSetAside(options.listPath, current, say)) current = plan.entries;
+            run.list = MergeIntoCurrentList(current, plan, results);
+        }
+        if (!lock.IsHeld() || !SaveList(options.listPath, run.list, problem)) {
+            say("error: the list could not be written to " + Shown(options.listPath) + ": " + problem +
+                "; this scan's results are not saved\n");
+            run.exitCode = 1;
+        }
     }
+    run.facts.seconds = static_cast<double>(GetTickCount64() - start) / 1000.0;
     say("\n" + SummaryText(run.scanned, run.list, run.facts));
     if (run.exitCode == 0)
-        say("\nPlug-in list (" + std::to_string(run.list.size()) + " entries): " + ToUtf8(options.listPath) + "\n");
+        say("\nPlug-in list (" + std::to_string(run.list.size()) + " entries): " + Shown(options.listPath) + "\n");
     return run;
 }
 

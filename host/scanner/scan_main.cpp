@@ -8,6 +8,7 @@
 
 #include "host/scanner/progress_display.h"
 #include "host/scanner/scan_command.h"
+#include "host/scanner/scan_locations.h"
 
 namespace {
 
@@ -37,6 +38,12 @@ int wmain() {
         heliodrum::WriteOut(heliodrum::kScanUsage);
         return 0;
     }
+    if (options.listLocations) {
+        heliodrum::WriteOut(heliodrum::ListLocationsText(options));
+        return 0;
+    }
+    const std::string places = heliodrum::UseStandardLocations(options);
+    if (options.progress != heliodrum::EProgressStyle::kQuiet) heliodrum::WriteOut(places);
     heliodrum::CompleteScanOptions(options);
     SetConsoleCtrlHandler(OnConsoleControl, TRUE);
     // the scanner must not stop on a box when a module's folder is on a missing drive

@@ -18,7 +18,14 @@ const char kScanUsage[] =
     "  --dump-folder DIR    where crashed servers leave their dumps (default: next to the list)\n"
     "  --rescan             scan unchanged modules again\n"
     "  --retry-failed       scan again modules that crashed, hung or failed before\n"
-    "  --progress live|plain|quiet   how progress is shown (default: live on a console)\n";
+    "  --trust-moduleinfo   list VST3 bundles that carry a moduleinfo.json from it, without\n"
+    "                       loading them (no bus figures); by default it is only compared\n"
+    "  --progress live|plain|quiet   how progress is shown (default: live on a console)\n"
+    "  --standard-locations with no folder named, scan the places plug-ins are installed to\n"
+    "                       (registry VSTPluginsPath, Program Files, Common Files, CLAP_PATH)\n"
+    "  --list-locations     print the places a scan would cover and where each came from\n"
+    "  --wine-prefix DIR    the Wine prefix the scan runs in (given by ./scan); with no\n"
+    "                       folder named it scans the standard locations\n";
 
 namespace {
 
@@ -72,6 +79,14 @@ bool ParseScanOptions(const std::vector<std::wstring>& arguments, SScanOptions& 
             options.rescan = true;
         } else if (argument == L"--retry-failed") {
             options.retryFailed = true;
+        } else if (argument == L"--trust-moduleinfo") {
+            options.trustModuleInfo = true;
+        } else if (argument == L"--standard-locations") {
+            options.standardLocations = true;
+        } else if (argument == L"--list-locations") {
+            options.listLocations = true;
+        } else if (argument == L"--wine-prefix") {
+            if (!value(options.winePrefix)) return false;
         } else if (argument == L"--progress") {
             if (!value(text)) return false;
             if (text == L"live") options.progress = EProgressStyle::kLive;
@@ -89,7 +104,8 @@ bool ParseScanOptions(const std::vector<std::wstring>& arguments, SScanOptions& 
             options.folders.push_back(argument);
         }
     }
-    if (!options.help && options.folders.empty()) {
+    if (!options.winePrefix.empty() && options.folders.empty()) options.standardLocations = true;
+    if (!options.help && !options.listLocations && !options.standardLocations && options.folders.empty()) {
         problem = "no folder to scan";
         return false;
     }

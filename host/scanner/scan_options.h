@@ -17,8 +17,14 @@ struct SScanOptions {
     double timeoutSeconds = 30;
     bool rescan = false;
     bool retryFailed = false;
+    bool trustModuleInfo = false;
     EProgressStyle progress = EProgressStyle::kAuto;
     bool help = false;
+    // With no folder named: the places plug-ins are installed to
+    // (discovery/standard_locations.h). --wine-prefix asks for them too.
+    bool standardLocations = false;
+    bool listLocations = false;  // print the places a scan would cover, and scan nothing
+    std::wstring winePrefix;     // the Linux folder of the Wine prefix the `scan` script runs the scan in
 };
 
 // False with `problem` set for a command line that cannot be used.

@@ -4,8 +4,11 @@
 #include <set>
 #include <thread>
 
+#include "host/list/module_info.h"
+#include "host/list/scan_plan.h"
 #include "host/servers/answer_verdict.h"
 #include "host/servers/dump_files.h"
+#include "host/answers/answer_lines.h"
 #include "host/answers/plugin_report.h"
 #include "host/servers/server_process.h"
 #include "host/utf8_text.h"
@@ -60,64 +63,92 @@ private:
         std::wstring dump;
     };
 
-    // The module's own request, then one request per sub-plug-in of a shell.
-    // Entries go into the results only once the whole module is done, so a
-    // stopped scan leaves no module half scanned in the list.
+    // The module's own request, then one request per sub-plug-in it names (a
+    // VST 2 shell's sub-plug-ins, VST3 audio classes, CLAP plug-ins). Entries
+    // go into the results only once the whole module is done, so a stopped
+    // scan leaves no module half scanned in the list.
     void ScanModule(const SModuleFile& module) {
         std::vector<SPluginEntry> entries;
-        entries.push_back(Request(module, false, 0, std::string()));
-        const SPluginEntry shell = entries.back();
-        m_pool.Finish(shell);
-        if (shell.hasReport && shell.report.category == kShellCategory && !shell.report.shells.empty()) {
-            std::vector<std::pair<uint32_t, std::string>> subs;
-            std::set<uint32_t> seen;
-            for (const auto& sub : shell.report.shells)
-                if (seen.insert(sub.first).second) subs.push_back(sub);
-            m_pool.AddTotal(subs.size());
-            bool primeFailed = false;
-            for (const auto& sub : subs) {
-                if (m_pool.Stopped()) return;
-                // a fresh server (the last one hung or died on a sub-plug-in)
-                // loads the shell once by its own path, so the remaining
-                // sub-plug-ins find it loaded as before
-                if (!m_server && !primeFailed) {
-                    const SPluginEntry prime = Request(module, false, 0, std::string());
-                    primeFailed = prime.status != EScanStatus::kOk && prime.status != EScanStatus::kFailed;
-                }
-                entries.push_back(Request(module, true, sub.first, sub.second));
-                m_pool.Finish(entries.back());
-            }
+        if (m_pool.m_options.trustModuleInfo && ListFromModuleInfo(module, entries)) {
+            m_pool.AddTotal(entries.size() - 1);
+            for (const SPluginEntry& entry : entries) m_pool.Finish(entry);
+        } else {
+            ScanWithServer(module, entries);
         }
         std::lock_guard<std::mutex> hold(m_pool.m_lock);
-        for (SPluginEntry& entry : entries) m_pool.m_results.push_back(std::move(entry));
+        for (SPluginEntry& entry : entries) {
+            entry.subPlugins.clear();
+            m_pool.m_results.push_back(std::move(entry));
+        }
     }
 
-    SPluginEntry Request(const SModuleFile& module, bool isSub, uint32_t subId, const std::string& subName) {
-        SPluginEntry entry;
-        entry.path = ToUtf8(module.path);
+    void ScanWithServer(const SModuleFile& module, std::vector<SPluginEntry>& entries) {
+        entries.push_back(Request(module, false, std::string(), std::string()));
+        if (module.format == EModuleFormat::kVst3) CompareWithModuleInfo(module, entries.back());
+        const SPluginEntry parent = entries.back();
+        m_pool.Finish(parent);
+        if (!parent.hasReport || parent.subPlugins.empty()) return;
+        m_pool.AddTotal(parent.subPlugins.size());
+        bool primeFailed = false;
+        for (const SSubPluginRef& sub : parent.subPlugins) {
+            if (m_pool.Stopped()) return;
+            // a fresh server (the last one hung or died on a sub-plug-in)
+            // loads a VST 2 shell once by its own path, so the remaining
+            // sub-plug-ins find it loaded as before; the other formats load
+            // their module on a sub-plug-in's request themselves
+            if (!m_server && !primeFailed && module.format == EModuleFormat::kVst2) {
+                const SPluginEntry prime = Request(module, false, std::string(), std::string());
+                primeFailed = prime.status != EScanStatus::kOk && prime.status != EScanStatus::kFailed;
+            }
+            entries.push_back(Request(module, true, sub.id, sub.name));
+            m_pool.Finish(entries.back());
+        }
+    }
+
+    SPluginEntry Request(const SModuleFile& module, bool isSub, const std::string& subId, const std::string& subName) {
+        SPluginEntry entry = ModuleEntry(module);
         entry.isSubPlugin = isSub;
         entry.subId = subId;
         entry.subName = subName;
-        entry.architecture = ArchitectureName(module.kind);
-        entry.size = module.stamp.size;
-        entry.modified = module.stamp.modified;
 
-        const std::string line = RequestLine(module.path, isSub, subId);
+        const std::string line = RequestLine(module.LoadPath(), isSub, subId);
         if (line.empty()) {
             entry.status = EScanStatus::kError;
             entry.reason = "the path is too long for a request line";
             return entry;
         }
-        m_pool.SetCurrent(m_index, FileName(module.path) + (isSub ? ">" + HexId(subId) : std::string()));
-        std::string error;
-        if (!EnsureServer(module.kind, error)) {
+        m_pool.SetCurrent(m_index, FileName(module.path) + (isSub ? pipe_protocol::kSubIdSeparator + subId : std::string()));
+        // Lines that came while no request was under way were written by a
+        // plug-in still running in the server: its next answers cannot be
+        // trusted, so a fresh server answers. An answer that is not exactly
+        // one answer to this request is asked again on a fresh server too, so
+        // that one plug-in never decides another's record.
+        if (m_server && !m_server->TakeLines().empty()) RetireServer();
+        SOutcome outcome;
+        std::string problem;
+        const ULONGLONG start = GetTickCount64();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            std::string error;
+            if (!EnsureServer(module.kind, error)) {
+                entry.status = EScanStatus::kError;
+                entry.reason = "the " + entry.architecture + " server could not be started: " + error;
+                return entry;
+            }
+            outcome = Ask(line);
+            if (outcome.end != EAsk::kAnswered || AnswerBelongsTo(outcome.lines, line, problem)) break;
+            RetireServer();
+        }
+        entry.seconds = SecondsSince(start);
+        if (outcome.end == EAsk::kAnswered && !problem.empty()) {
+            JudgeAnswer(outcome.lines, entry);  // for its progress lines; its report is not to be trusted
+            entry.hasReport = false;
+            entry.subPlugins.clear();
             entry.status = EScanStatus::kError;
-            entry.reason = "the " + entry.architecture + " server could not be started: " + error;
+            entry.reason = "its answer held lines the server did not write (" + problem +
+                           "), twice: the plug-in writes into the server's answer pipe";
+            m_pool.SetCurrent(m_index, std::string());
             return entry;
         }
-        const ULONGLONG start = GetTickCount64();
-        const SOutcome outcome = Ask(line);
-        entry.seconds = SecondsSince(start);
         m_pool.SetCurrent(m_index, std::string());
         switch (outcome.end) {
             case EAsk::kAnswered: JudgeAnswer(outcome.lines, entry); break;
@@ -166,7 +197,7 @@ private:
 
     // The dump this worker's server wrote since it started, if any.
     std::wstring NewDump() const {
-        for (const std::wstring& dump : ListDumpFiles(m_dumpFolder))
+        for (const std::wstring& dump : ListDumpFiles(m_serverDumpFolder))
             if (!m_dumpsBefore.count(dump)) return dump;
         return std::wstring();
     }
@@ -184,12 +215,18 @@ private:
     bool StartServer(EModuleKind kind, std::string& error) {
         SServerLaunch launch;
         launch.executable = kind == EModuleKind::kX86 ? m_pool.m_options.serverX86 : m_pool.m_options.serverX64;
-        launch.dumpFolder = m_dumpFolder;
         if (launch.executable.empty()) {
             error = "no server given for this architecture";
             return false;
         }
-        m_dumpsBefore = ListDumpFiles(m_dumpFolder);
+        // each server its own dump folder: dump names carry the time to the
+        // second, so two crashes within one second would otherwise share a name
+        if (!m_dumpFolder.empty()) {
+            m_serverDumpFolder = m_dumpFolder + L"\\server-" + std::to_wstring(++m_serversStarted);
+            CreateDirectoryW(m_serverDumpFolder.c_str(), nullptr);
+            launch.dumpFolder = m_serverDumpFolder;
+        }
+        m_dumpsBefore = ListDumpFiles(m_serverDumpFolder);
         auto server = std::make_unique<CServerProcess>();
         if (!server->Start(launch, error)) return false;
         if (m_pool.m_job) AssignProcessToJobObject(m_pool.m_job.Get(), server->ProcessHandle());
@@ -206,6 +243,13 @@ private:
         return true;
     }
 
+    // Ends a server whose pipe carries lines it did not write.
+    void RetireServer() {
+        if (!m_server) return;
+        m_server->Terminate();
+        m_server.reset();
+    }
+
     void StopServer() {
         if (!m_server) return;
         m_server->CloseInput();
@@ -218,7 +262,9 @@ private:
     const size_t m_index;
     std::unique_ptr<CServerProcess> m_server;
     EModuleKind m_kind = EModuleKind::kX64;
-    std::wstring m_dumpFolder;
+    std::wstring m_dumpFolder;        // this worker's
+    std::wstring m_serverDumpFolder;  // the current server's, below it
+    unsigned m_serversStarted = 0;
     std::set<std::wstring> m_dumpsBefore;
 };
 

@@ -26,6 +26,8 @@ struct SPoolOptions {
     // request: a 32-bit one starts through an emulator here
     double startSeconds = 60;
     std::wstring dumpFolder;  // each worker's servers write into a folder of their own below it
+    // VST3 bundles that carry a moduleinfo.json are listed from it, unloaded
+    bool trustModuleInfo = false;
 };
 
 // What a progress display needs, copied under the pool's lock.

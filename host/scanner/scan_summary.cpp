@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <map>
 
+#include "host/discovery/display_path.h"
+#include "toolkit/pipe_protocol.h"
+
 namespace heliodrum {
 
 namespace {
@@ -27,8 +30,12 @@ const EScanStatus kAllStatuses[] = {EScanStatus::kOk,      EScanStatus::kFailed,
 std::string EntryLabel(const SPluginEntry& entry) {
     const size_t slash = entry.path.find_last_of("\\/");
     std::string file = slash == std::string::npos ? entry.path : entry.path.substr(slash + 1);
-    if (entry.isSubPlugin) file += ">" + HexId(entry.subId);
-    std::string name = entry.hasReport && !entry.report.name.empty() ? entry.report.name : entry.subName;
+    if (entry.isSubPlugin) file += pipe_protocol::kSubIdSeparator + entry.subId;
+    std::string name = entry.subName;
+    if (entry.hasReport && entry.format == "vst2" && !entry.report.name.empty()) name = entry.report.name;
+    if (entry.hasReport && entry.format != "vst2" && entry.formatReport.contains("name") &&
+        entry.formatReport["name"].is_string() && !entry.formatReport["name"].get<std::string>().empty())
+        name = entry.formatReport["name"];
     const size_t longest = 48;  // a plug-in's name is its own; a table row is not
     if (name.size() > longest) {
         size_t cut = longest;
@@ -82,7 +89,8 @@ std::string SummaryText(const std::vector<SPluginEntry>& scanned, const std::vec
             const SPluginEntry& entry = *failures[i];
             text += "  " + Padded(StatusName(entry.status), 11) + " " + Padded(entry.architecture, 3) + " " +
                     EntryLabel(entry) + ": " + entry.reason + "\n";
-            if (!entry.dump.empty()) text += "              dump: " + entry.dump + "\n";
+            if (!entry.dump.empty())
+                text += "              dump: " + LinuxPathForDisplay(entry.dump, WinePathMapFromEnvironment()) + "\n";
         }
         if (failures.size() > failuresShown)
             text += "  ... and " + std::to_string(failures.size() - failuresShown) + " more (see the list)\n";

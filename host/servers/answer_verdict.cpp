@@ -1,8 +1,13 @@
 #include "host/servers/answer_verdict.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <set>
 
+#include "host/answers/answer_lines.h"
+#include "host/answers/clap_answer.h"
 #include "host/answers/plugin_report.h"
+#include "host/answers/vst3_answer.h"
 #include "host/utf8_text.h"
 
 namespace heliodrum {
@@ -13,17 +18,74 @@ namespace {
 // included; anything longer would be cut and scan some other path.
 const size_t kLongestRequest = 1022;
 
-void TakeProgress(const SServerAnswer& answer, SPluginEntry& entry) {
-    entry.info = answer.info;
-    entry.warn = answer.warn;
+// The loader's error codes a user meets, in words.
+struct SLoadError {
+    unsigned long code;
+    const char* words;
+};
+const SLoadError kLoadErrors[] = {
+    {2, "the file is not there"},
+    {3, "its folder is not there"},
+    {5, "access to the file is denied"},
+    {126, "a DLL it depends on is missing"},
+    {127, "a function it imports is missing from the DLL that should have it"},
+    {193, "it is not a valid module for this architecture"},
+    {216, "it is built for another machine"},
+    {1114, "its DllMain failed"},
+};
+
+// A server's "Failed to load library, err=<code>" with the code in words.
+std::string ExplainLoadFailure(const std::string& reason) {
+    static const char kMarker[] = "Failed to load library, err=";
+    if (reason.compare(0, sizeof kMarker - 1, kMarker) != 0) return reason;
+    const unsigned long code = std::strtoul(reason.c_str() + sizeof kMarker - 1, nullptr, 10);
+    for (const SLoadError& error : kLoadErrors)
+        if (error.code == code) return reason + " (" + error.words + ")";
+    return reason;
 }
 
-}  // namespace
+// A plug-in that calls the host in a loop can send hundreds of thousands of
+// lines; the list keeps the first ones and says how many it left out.
+std::vector<std::string> KeptLines(const std::vector<std::string>& lines) {
+    if (lines.size() <= kMostLinesPerEntry) return lines;
+    std::vector<std::string> kept(lines.begin(), lines.begin() + (kMostLinesPerEntry - 1));
+    kept.push_back("... " + std::to_string(lines.size() - (kMostLinesPerEntry - 1)) + " more lines left out");
+    return kept;
+}
 
-void JudgeAnswer(const std::vector<std::string>& lines, SPluginEntry& entry) {
+template <typename TAnswer>
+void TakeProgress(const TAnswer& answer, SPluginEntry& entry) {
+    entry.info = KeptLines(answer.info);
+    entry.warn = KeptLines(answer.warn);
+}
+
+// The progress lines of an answer that was cut off, whatever its format.
+void TakeProgress(const std::vector<std::string>& lines, SPluginEntry& entry) {
+    TakeProgress(SplitAnswerLines(lines), entry);
+}
+
+void JudgeFormatAnswer(const SFormatAnswer& answer, SPluginEntry& entry) {
+    TakeProgress(answer, entry);
+    entry.hasReport = false;
+    entry.subPlugins.clear();
+    if (!answer.readable) {
+        entry.status = EScanStatus::kError;
+        entry.reason = "unreadable answer: " + answer.problem;
+        return;
+    }
+    entry.hasReport = true;
+    entry.formatReport = answer.report;
+    entry.subPlugins = answer.subPlugins;
+    const std::string& error = !answer.error.empty() ? answer.error : answer.errors.empty() ? std::string() : answer.errors.front();
+    entry.status = error.empty() ? EScanStatus::kOk : EScanStatus::kFailed;
+    entry.reason = ExplainLoadFailure(error);
+}
+
+void JudgeVst2Answer(const std::vector<std::string>& lines, SPluginEntry& entry) {
     const SServerAnswer answer = ParseAnswer(lines);
     TakeProgress(answer, entry);
     entry.hasReport = false;
+    entry.subPlugins.clear();
     if (!answer.readable) {
         entry.status = EScanStatus::kError;
         entry.reason = "unreadable answer: " + answer.problem;
@@ -31,20 +93,36 @@ void JudgeAnswer(const std::vector<std::string>& lines, SPluginEntry& entry) {
     }
     entry.hasReport = true;
     entry.report = answer.report;
+    if (answer.report.category == kShellCategory) {
+        std::set<uint32_t> seen;  // a shell may name one id twice; it is asked for once
+        for (const auto& shell : answer.report.shells)
+            if (seen.insert(shell.first).second) entry.subPlugins.push_back({HexId(shell.first), shell.second});
+    }
     if (!answer.report.error.empty()) {
         entry.status = EScanStatus::kFailed;
-        entry.reason = answer.report.error;
+        entry.reason = ExplainLoadFailure(answer.report.error);
     } else if (!answer.errors.empty()) {
         entry.status = EScanStatus::kFailed;
-        entry.reason = answer.errors.front();
+        entry.reason = ExplainLoadFailure(answer.errors.front());
     } else {
         entry.status = EScanStatus::kOk;
         entry.reason.clear();
     }
 }
 
+}  // namespace
+
+void JudgeAnswer(const std::vector<std::string>& lines, SPluginEntry& entry) {
+    if (entry.format == "vst3")
+        JudgeFormatAnswer(ParseVst3Answer(lines), entry);
+    else if (entry.format == "clap")
+        JudgeFormatAnswer(ParseClapAnswer(lines), entry);
+    else
+        JudgeVst2Answer(lines, entry);
+}
+
 void JudgeTimeout(const std::vector<std::string>& lines, double timeoutSeconds, SPluginEntry& entry) {
-    TakeProgress(ParseAnswer(lines), entry);
+    TakeProgress(lines, entry);
     entry.status = EScanStatus::kTimeout;
     char text[96];
     std::snprintf(text, sizeof text, "no answer within %g s; the server was ended", timeoutSeconds);
@@ -53,7 +131,7 @@ void JudgeTimeout(const std::vector<std::string>& lines, double timeoutSeconds, 
 
 void JudgeCrash(const std::vector<std::string>& lines, bool exited, DWORD exitCode, const std::wstring& dump,
                 SPluginEntry& entry) {
-    TakeProgress(ParseAnswer(lines), entry);
+    TakeProgress(lines, entry);
     entry.status = EScanStatus::kCrashed;
     char text[96];
     if (exited)
@@ -66,9 +144,9 @@ void JudgeCrash(const std::vector<std::string>& lines, bool exited, DWORD exitCo
     if (dump.empty()) entry.reason += "; it left no dump";
 }
 
-std::string RequestLine(const std::wstring& path, bool isSubPlugin, uint32_t subId) {
+std::string RequestLine(const std::wstring& path, bool isSubPlugin, const std::string& subId) {
     std::string line = ToUtf8(path);
-    if (isSubPlugin) line += pipe_protocol::kSubIdSeparator + HexId(subId);
+    if (isSubPlugin) line += pipe_protocol::kSubIdSeparator + subId;
     if (line.size() > kLongestRequest || line.find('\n') != std::string::npos) return std::string();
     return line;
 }

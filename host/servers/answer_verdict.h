@@ -9,7 +9,12 @@
 
 namespace heliodrum {
 
-// The server answered and prompted again.
+// The most info (and warn) lines one entry keeps, the last of them saying how
+// many more there were.
+constexpr size_t kMostLinesPerEntry = 1000;
+
+// The server answered and prompted again; the entry's format decides how the
+// answer is read. A module answer leaves what to ask for next in subPlugins.
 void JudgeAnswer(const std::vector<std::string>& lines, SPluginEntry& entry);
 // No prompt in time; the server was ended.
 void JudgeTimeout(const std::vector<std::string>& lines, double timeoutSeconds, SPluginEntry& entry);
@@ -20,6 +25,6 @@ void JudgeCrash(const std::vector<std::string>& lines, bool exited, DWORD exitCo
 
 // The request line for a module or one of its sub-plug-ins, without its line
 // feed; empty when the path is too long to be sent in one request.
-std::string RequestLine(const std::wstring& path, bool isSubPlugin, uint32_t subId);
+std::string RequestLine(const std::wstring& path, bool isSubPlugin, const std::string& subId);
 
 }  // namespace heliodrum

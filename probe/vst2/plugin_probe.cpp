@@ -3,6 +3,7 @@
 #include "crash/crash_dump.h"
 #include "probe/guarded_call.h"
 #include "probe/vst2/host_callback.h"
+#include "probe/vst2/plugin_call.h"
 #include "probe/vst2/plugin_strings.h"
 #include "probe/vst2/shell_enumeration.h"
 #include "probe/vst2/vendor_version.h"
@@ -32,7 +33,7 @@ VstPluginMainProc FindEntryPoint(HMODULE module) {
 }
 
 VstIntPtr Dispatch(AEffect* effect, int32_t opcode, void* ptr) {
-    return effect->dispatcher(effect, opcode, 0, 0, ptr, 0.0f);
+    return CallDispatcher(effect, opcode, 0, 0, ptr, 0.0f);
 }
 
 // Only -1 means no; 0 counts as yes. The second text is asked only after a no.
@@ -84,9 +85,8 @@ bool ProbePlugin(HMODULE module, CPluginInfo& info) {
     }
 
     g_wantsMidiRequested = false;
-    InstallCrashDumpFilter();
     LogInfo(L"Calling entry point...\n");
-    AEffect* effect = entry(&HostCallback);
+    AEffect* effect = CallEntryPoint(entry, &HostCallback);
     // plug-in code may have put its own unhandled-exception filter in place
     InstallCrashDumpFilter();
     if (!effect) {
@@ -97,7 +97,6 @@ bool ProbePlugin(HMODULE module, CPluginInfo& info) {
         info.error = CWideString::From(L"Bad magic");
         return false;
     }
-    InstallCrashDumpFilter();
 
     ExamineEffect(module, effect, info);
     if (info.category == kPlugCategShell) EnumerateShell(effect, info.shells);

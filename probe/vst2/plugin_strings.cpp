@@ -1,5 +1,7 @@
 #include "probe/vst2/plugin_strings.h"
 
+#include "probe/vst2/guarded_buffer.h"
+#include "probe/vst2/plugin_call.h"
 #include "toolkit/text_conversion.h"
 
 namespace {
@@ -18,11 +20,14 @@ CWideString WidenBoundedBytes(const char* bytes, int32_t limit) {
 }  // namespace
 
 CWideString QueryPluginString(AEffect* effect, int32_t opcode) {
-    char buffer[kPluginStringBytes];
-    buffer[0] = 0;
+    const CGuardedBuffer buffer(kPluginStringBytes);
+    char* bytes = buffer.Data();
+    // without the memory for a buffer the plug-in cannot be asked
+    if (!bytes) return CWideString::From(L"");
     // the answer carries nothing: some plug-ins answer 0 after writing their text
-    effect->dispatcher(effect, opcode, 0, 0, buffer, 0.0f);
-    return WidenBoundedBytes(buffer, kPluginStringBytes);
+    CallDispatcher(effect, opcode, 0, 0, bytes, 0.0f);
+    // never past the 512 bytes: the guard page follows them
+    return WidenBoundedBytes(bytes, kPluginStringBytes);
 }
 
 CWideString WidenPluginString(const char* text) { return WidenBytes(text); }

@@ -10,7 +10,8 @@
 constexpr int32_t kPluginStringBytes = 512;
 
 // Asks the plug-in for one text (effGetEffectName, effGetVendorString, ...)
-// through a fresh 512-byte buffer. A plug-in that writes nothing gives the
+// through a fresh, zeroed 512-byte buffer that ends where a guard page begins:
+// writing past it faults at once. A plug-in that writes nothing gives the
 // empty text; one that fills the whole buffer without a NUL gets its text cut
 // at 512 bytes, never read past the buffer.
 CWideString QueryPluginString(AEffect* effect, int32_t opcode);

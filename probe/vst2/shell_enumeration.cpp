@@ -1,7 +1,10 @@
 #include "probe/vst2/shell_enumeration.h"
 
+#include <cstring>
 #include <new>
 
+#include "probe/vst2/guarded_buffer.h"
+#include "probe/vst2/plugin_call.h"
 #include "probe/vst2/plugin_strings.h"
 #include "toolkit/log_channel.h"
 #include "toolkit/ordered_map.h"
@@ -27,6 +30,11 @@ bool AddShell(CShellList& shells, CSeenIds& seen, int32_t id, const char* name) 
 }  // namespace
 
 void EnumerateShell(AEffect* effect, CShellList& shells) {
+    // the plug-in writes each name into this buffer, which ends where a guard
+    // page begins; the name is copied out of it
+    const CGuardedBuffer buffer(kShellNameBytes);
+    char* bytes = buffer.Data();
+    if (!bytes) return;
     CSeenIds seen;
     for (int32_t answers = 0;; ++answers) {
         if (answers == kMaxShellAnswers) {
@@ -34,18 +42,22 @@ void EnumerateShell(AEffect* effect, CShellList& shells) {
             return;
         }
         CNarrowString name;
-        char* buffer = name.Reserve(kShellNameBytes);
-        // without a buffer the plug-in cannot be asked: keep what was found
-        if (!buffer) return;
-        // a plug-in that answers an id without writing a name gets an empty one
-        buffer[0] = 0;
-        const int32_t id = static_cast<int32_t>(effect->dispatcher(effect, effShellGetNextPlugin, 0, 0, buffer, 0.0f));
+        char* copy = name.Reserve(kShellNameBytes);
+        // without room for the name the plug-in is not asked: keep what was found
+        if (!copy) return;
+        // a plug-in that answers an id without writing a name gets an empty
+        // one, never what the one before wrote
+        std::memset(bytes, 0, kShellNameBytes);
+        const int32_t id =
+            static_cast<int32_t>(CallDispatcher(effect, effShellGetNextPlugin, 0, 0, bytes, 0.0f));
         if (id == 0) return;
+        // the copy keeps its terminator after the 512 bytes
+        std::memcpy(copy, bytes, kShellNameBytes);
         LogInfo(L"Found shell: %.8X - %S\n", id, name);
         if (seen.Lookup(id)) {
             LogInfo(L"   - duplicate, ignoring\n");
             continue;
         }
-        if (!AddShell(shells, seen, id, buffer)) return;
+        if (!AddShell(shells, seen, id, copy)) return;
     }
 }

@@ -8,7 +8,9 @@
 // named by then is kept.
 constexpr int32_t kMaxShellAnswers = 65536;
 
-// Room a shell plug-in gets for a sub-plug-in's name (a terminator follows it).
+// Room a shell plug-in gets for a sub-plug-in's name, ending where a guard
+// page begins: writing past it faults at once. A name is read up to its NUL
+// or these 512 bytes, whichever comes first.
 constexpr int32_t kShellNameBytes = 512;
 
 // Asks a shell plug-in for its sub-plug-ins until it answers 0 and appends each

@@ -48,17 +48,34 @@ bool IsMinidump(const std::wstring& path) {
     fseek(file, 0, SEEK_END);
     const long size = ftell(file);
     fclose(file);
-    return read && std::memcmp(signature, "MDMP", 4) == 0 && size > 1024;
+    // a header alone is 32 bytes; a dump that lists threads and modules is far
+    // larger than a page
+    return read && std::memcmp(signature, "MDMP", 4) == 0 && size > 4096;
 }
 
-TEST(CrashDump, AFaultInTheEntryPointLeavesOneDumpAndExitCode9) {
+// The scan of `plugin` ends the server with exit code 9 and one real dump.
+void ExpectCrashWithOneDump(const char* plugin) {
     CScratchFolder folder;
-    EXPECT_EQ(9u, CrashWith(kEntryFaultPlugin, folder.Path()));
+    EXPECT_EQ(9u, CrashWith(plugin, folder.Path()));
     const auto dumps = heliodrum::ListDumpFiles(folder.Path());
     ASSERT_EQ(1u, dumps.size());
     EXPECT_TRUE(IsDumpName(*dumps.begin())) << heliodrum::ToUtf8(*dumps.begin());
     EXPECT_TRUE(IsMinidump(*dumps.begin()));
 }
+
+TEST(CrashDump, AFaultInTheEntryPointLeavesOneDumpAndExitCode9) { ExpectCrashWithOneDump(kEntryFaultPlugin); }
+
+// The overflowing thread has almost no stack left for the filter: the dump is
+// written by a thread of its own.
+TEST(CrashDump, AStackOverflowLeavesARealDump) { ExpectCrashWithOneDump(kStackOverflowPlugin); }
+
+// A plug-in that writes far past the 512-byte name buffer is stopped at the
+// buffer's end, before it tramples the stack.
+TEST(CrashDump, AWriteFarPastTheNameBufferLeavesADump) { ExpectCrashWithOneDump(kNameOverrunPlugin); }
+
+// A filter the plug-in put in place during one call is gone when the next
+// call faults.
+TEST(CrashDump, APluginsOwnFilterDoesNotOutliveItsCall) { ExpectCrashWithOneDump(kOwnFilterPlugin); }
 
 TEST(CrashDump, AFaultOnAPluginThreadEndsTheProcessToo) {
     CScratchFolder folder;

@@ -95,6 +95,60 @@ TEST(ModuleDiscovery, ANamedFileAMissingFolderAndALockedFile) {
     EXPECT_NE(std::string::npos, modules[0].reason.find("cannot open")) << modules[0].reason;
 }
 
+TEST(ModuleDiscovery, Vst3BundlesSingleFilesAndClapModules) {
+    CScratchFolder folder;
+    const std::wstring root = folder.Path();
+    auto makeFolders = [](const std::wstring& path) {
+        for (size_t at = path.find(L'\\', 3); at != std::wstring::npos; at = path.find(L'\\', at + 1))
+            CreateDirectoryW(path.substr(0, at).c_str(), nullptr);
+        CreateDirectoryW(path.c_str(), nullptr);
+    };
+    // both architectures; the binary's header decides, not its folder
+    makeFolders(root + L"\\Both.vst3\\Contents\\x86-win");
+    makeFolders(root + L"\\Both.vst3\\Contents\\x86_64-win");
+    makeFolders(root + L"\\Both.vst3\\Contents\\Resources");
+    Write(root + L"\\Both.vst3\\Contents\\x86-win\\Both.vst3", PeBytes(0x014C));
+    Write(root + L"\\Both.vst3\\Contents\\x86_64-win\\Both.vst3", PeBytes(0x8664));
+    // a helper DLL inside a bundle is no plug-in of its own
+    Write(root + L"\\Both.vst3\\Contents\\Resources\\helper.dll", PeBytes(0x8664));
+    makeFolders(root + L"\\Mislabelled.vst3\\Contents\\x86-win");
+    Write(root + L"\\Mislabelled.vst3\\Contents\\x86-win\\Mislabelled.vst3", PeBytes(0x8664));
+    makeFolders(root + L"\\Empty.vst3\\Contents\\arm64-win");
+    Write(root + L"\\Old.VST3", PeBytes(0x014C));
+    Write(root + L"\\synth.CLAP", PeBytes(0x8664));
+
+    std::vector<std::string> problems;
+    const auto modules = heliodrum::DiscoverModules({root}, problems);
+    EXPECT_TRUE(problems.empty());
+    struct SExpected {
+        const wchar_t* path;
+        const wchar_t* binary;  // null: no binary
+        heliodrum::EModuleFormat format;
+        EModuleKind kind;
+    };
+    using heliodrum::EModuleFormat;
+    const SExpected expected[] = {
+        {L"\\Both.vst3", L"\\Both.vst3\\Contents\\x86-win\\Both.vst3", EModuleFormat::kVst3, EModuleKind::kX86},
+        {L"\\Both.vst3", L"\\Both.vst3\\Contents\\x86_64-win\\Both.vst3", EModuleFormat::kVst3, EModuleKind::kX64},
+        {L"\\Empty.vst3", nullptr, EModuleFormat::kVst3, EModuleKind::kNotPe},
+        {L"\\Mislabelled.vst3", L"\\Mislabelled.vst3\\Contents\\x86-win\\Mislabelled.vst3", EModuleFormat::kVst3,
+         EModuleKind::kX64},
+        {L"\\Old.VST3", L"\\Old.VST3", EModuleFormat::kVst3, EModuleKind::kX86},
+        {L"\\synth.CLAP", L"\\synth.CLAP", EModuleFormat::kClap, EModuleKind::kX64},
+    };
+    ASSERT_EQ(sizeof expected / sizeof expected[0], modules.size());
+    for (size_t i = 0; i < modules.size(); ++i) {
+        EXPECT_EQ(root + expected[i].path, modules[i].path);
+        EXPECT_EQ(expected[i].binary ? root + expected[i].binary : std::wstring(), modules[i].binary);
+        EXPECT_EQ(expected[i].format, modules[i].format) << heliodrum::ToUtf8(modules[i].path);
+        EXPECT_EQ(expected[i].kind, modules[i].kind) << heliodrum::ToUtf8(modules[i].path);
+    }
+    EXPECT_NE(std::string::npos, modules[2].reason.find("no Windows binary")) << modules[2].reason;
+
+    // a bundle named on its own is one module per architecture as well
+    EXPECT_EQ(2u, heliodrum::DiscoverModules({root + L"\\Both.vst3"}, problems).size());
+}
+
 TEST(ModuleDiscovery, FileTimesKeepTheirHundredNanoseconds) {
     // 2026-12-11 02:48:28 UTC and 1234567 ticks of 100 ns
     const unsigned long long time = 134414309081234567ULL;

@@ -37,14 +37,33 @@ std::vector<SPluginEntry> SampleEntries() {
 
     SPluginEntry sub = shell;
     sub.isSubPlugin = true;
-    sub.subId = 0x22;
+    sub.subId = "00000022";
     sub.subName = "Beta";
     sub.status = EScanStatus::kCrashed;
     sub.reason = "the server ended with exit code 9 (0x00000009)";
     sub.dump = "C:\\dumps\\ScanServer-x86.mdmp";
     sub.hasReport = false;
     sub.report = heliodrum::SPluginReport();
-    return {shell, sub};
+
+    // a VST3 bundle's class: its report is kept as the server's answer gave it
+    SPluginEntry vst3Class;
+    vst3Class.format = "vst3";
+    vst3Class.path = "C:\\VST3\\Delay.vst3";
+    vst3Class.binary = "C:\\VST3\\Delay.vst3\\Contents\\x86_64-win\\Delay.vst3";
+    vst3Class.architecture = "x64";
+    vst3Class.isSubPlugin = true;
+    vst3Class.subId = "0123456789ABCDEF0123456789ABCDEF";
+    vst3Class.subName = "Delay";
+    vst3Class.status = EScanStatus::kOk;
+    vst3Class.hasReport = true;
+    vst3Class.formatReport = {{"format", "vst3"}, {"name", "Delay"}, {"subCategories", {"Fx", "Delay"}}, {"numInputs", 2}};
+    SPluginEntry clapPlugin = vst3Class;
+    clapPlugin.format = "clap";
+    clapPlugin.path = "C:\\CLAP\\synth.clap";
+    clapPlugin.binary.clear();
+    clapPlugin.subId = "com.example.synth > \"two\"";
+    clapPlugin.formatReport = {{"format", "clap"}, {"features", {"instrument"}}};
+    return {shell, sub, vst3Class, clapPlugin};
 }
 
 std::string ReadFile(const std::wstring& path) {
@@ -67,14 +86,41 @@ TEST(PluginList, RoundTripsEveryFieldThroughValidJson) {
     EXPECT_TRUE(json["plugins"][0]["subId"].is_null());
     EXPECT_EQ("00000022", json["plugins"][1]["subId"]);
     EXPECT_TRUE(json["plugins"][1]["report"].is_null());
+    EXPECT_EQ("vst2", json["plugins"][1]["format"]);
+    EXPECT_EQ("vst3", json["plugins"][2]["format"]);
+    EXPECT_EQ("Fx", json["plugins"][2]["report"]["subCategories"][0]);
+    EXPECT_EQ("com.example.synth > \"two\"", json["plugins"][3]["subId"]);
 
     std::vector<SPluginEntry> back;
     size_t skipped = 99;
     std::string problem;
     ASSERT_TRUE(heliodrum::ListFromJsonText(text, back, skipped, problem)) << problem;
     EXPECT_EQ(0u, skipped);
-    ASSERT_EQ(2u, back.size());
+    ASSERT_EQ(4u, back.size());
     EXPECT_EQ(text, heliodrum::ListToJsonText(back)) << "nothing lost on the way back";
+}
+
+TEST(PluginList, AListOfTheFirstVersionStillLoadsAsVst2) {
+    nlohmann::json json = nlohmann::json::parse(heliodrum::ListToJsonText(SampleEntries()));
+    json["version"] = 1;
+    json["plugins"].erase(3);
+    json["plugins"].erase(2);
+    for (auto& entry : json["plugins"]) {
+        entry.erase("format");
+        entry.erase("binary");
+    }
+    std::vector<SPluginEntry> entries;
+    size_t skipped = 0;
+    std::string problem;
+    ASSERT_TRUE(heliodrum::ListFromJsonText(json.dump(), entries, skipped, problem)) << problem;
+    ASSERT_EQ(2u, entries.size());
+    EXPECT_EQ(0u, skipped);
+    EXPECT_EQ("vst2", entries[1].format);
+    EXPECT_EQ("00000022", entries[1].subId);
+    // a VST 2 sub-plug-in id that is no eight-digit id is a broken entry
+    json["plugins"][1]["subId"] = "22";
+    ASSERT_TRUE(heliodrum::ListFromJsonText(json.dump(), entries, skipped, problem)) << problem;
+    EXPECT_EQ(1u, skipped);
 }
 
 TEST(PluginList, TextThatIsNotUtf8IsMendedNotFatal) {
@@ -90,7 +136,7 @@ TEST(PluginList, ReadingRejectsForeignFilesAndSkipsBrokenEntries) {
     std::string problem;
     EXPECT_FALSE(heliodrum::ListFromJsonText("{\"list\": ", entries, skipped, problem));
     EXPECT_FALSE(heliodrum::ListFromJsonText("[1,2]", entries, skipped, problem));
-    EXPECT_FALSE(heliodrum::ListFromJsonText("{\"list\":\"Heliodrum plug-in list\",\"version\":2,\"plugins\":[]}",
+    EXPECT_FALSE(heliodrum::ListFromJsonText("{\"list\":\"Heliodrum plug-in list\",\"version\":3,\"plugins\":[]}",
                                              entries, skipped, problem));
 
     nlohmann::json json = nlohmann::json::parse(heliodrum::ListToJsonText(SampleEntries()));
@@ -98,7 +144,7 @@ TEST(PluginList, ReadingRejectsForeignFilesAndSkipsBrokenEntries) {
     json["plugins"].push_back(42);
     json["plugins"].push_back({{"path", 7}});
     ASSERT_TRUE(heliodrum::ListFromJsonText(json.dump(), entries, skipped, problem)) << problem;
-    EXPECT_EQ(1u, entries.size());
+    EXPECT_EQ(3u, entries.size());
     EXPECT_EQ(3u, skipped);
 }
 
@@ -123,7 +169,7 @@ TEST(PluginList, SavingReplacesTheWholeFileAndLeavesNoTemporaryBehind) {
     std::vector<SPluginEntry> loaded;
     size_t skipped = 0;
     ASSERT_TRUE(heliodrum::LoadList(path, loaded, skipped, problem)) << problem;
-    EXPECT_EQ(2u, loaded.size());
+    EXPECT_EQ(4u, loaded.size());
     ASSERT_TRUE(heliodrum::LoadList(folder.Path() + L"\\none.json", loaded, skipped, problem));
     EXPECT_TRUE(loaded.empty()) << "no list yet is an empty list";
 }
@@ -147,15 +193,15 @@ TEST(PluginList, SortingPutsEachShellBeforeItsSubPluginsByPathWithoutCase) {
     entries[0].path = "C:\\b.dll";
     entries[1].path = "C:\\A.dll";
     entries[1].isSubPlugin = true;
-    entries[1].subId = 0x22;
+    entries[1].subId = "00000022";
     entries[2].path = "c:\\a.dll";
     entries[3].path = "C:\\A.dll";
     entries[3].isSubPlugin = true;
-    entries[3].subId = 0x11;
+    entries[3].subId = "00000011";
     heliodrum::SortEntries(entries);
     EXPECT_EQ("c:\\a.dll", entries[0].path);
-    EXPECT_EQ(0x11u, entries[1].subId);
-    EXPECT_EQ(0x22u, entries[2].subId);
+    EXPECT_EQ("00000011", entries[1].subId);
+    EXPECT_EQ("00000022", entries[2].subId);
     EXPECT_EQ("C:\\b.dll", entries[3].path);
 }
 

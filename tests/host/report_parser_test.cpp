@@ -200,7 +200,7 @@ TEST(AnswerVerdict, StatusFollowsTheAnswer) {
     failed.insert(failed.begin() + 4, "error:Failed to load library, err=193");
     heliodrum::JudgeAnswer(failed, entry);
     EXPECT_EQ(heliodrum::EScanStatus::kFailed, entry.status);
-    EXPECT_EQ("Failed to load library, err=193", entry.reason);
+    EXPECT_EQ("Failed to load library, err=193 (it is not a valid module for this architecture)", entry.reason);
 
     std::vector<std::string> broken = EffectAnswer();
     broken[12] = ">:  \"numOutputs\": 2,";
@@ -210,12 +210,63 @@ TEST(AnswerVerdict, StatusFollowsTheAnswer) {
     EXPECT_FALSE(entry.hasReport);
 }
 
+TEST(AnswerLines, AnAnswerBelongsToItsRequestOnly) {
+    const std::vector<std::string> answer = EffectAnswer();
+    const std::string request = answer[0].substr(std::string("info:Scanning plugin: '").size(),
+                                                 answer[0].size() - std::string("info:Scanning plugin: ''").size());
+    std::string problem;
+    ASSERT_TRUE(heliodrum::AnswerBelongsTo(answer, request, problem)) << problem;
+
+    struct SCase {
+        const char* what;
+        std::vector<std::string> lines;
+        const char* request;
+    };
+    std::vector<std::string> twoReports = answer;
+    twoReports.insert(twoReports.end() - 1, ">:}");
+    std::vector<std::string> earlyPrompt = answer;
+    earlyPrompt.insert(earlyPrompt.begin() + 2, heliodrum::EarlyPromptLine());
+    std::vector<std::string> untagged = answer;
+    untagged.insert(untagged.begin() + 2, "fake");
+    std::vector<std::string> forgedFirst = answer;
+    forgedFirst.insert(forgedFirst.begin(), "error:fake");
+    const SCase cases[] = {
+        {"another request's answer", answer, "C:\\other.dll"},
+        {"a second report end", twoReports, nullptr},
+        {"a prompt before the report's end", earlyPrompt, nullptr},
+        {"a line without a tag", untagged, nullptr},
+        {"a line before the answer's first", forgedFirst, nullptr},
+        {"nothing at all", {}, nullptr},
+    };
+    for (const SCase& c : cases) {
+        problem.clear();
+        EXPECT_FALSE(heliodrum::AnswerBelongsTo(c.lines, c.request ? c.request : request, problem)) << c.what;
+        EXPECT_FALSE(problem.empty()) << c.what;
+    }
+}
+
+TEST(AnswerVerdict, AFloodOfCallbackLinesIsCutToAThousand) {
+    const std::vector<std::string> answer = EffectAnswer();
+    std::vector<std::string> flood(answer.begin(), answer.begin() + 1);
+    flood.insert(flood.end(), 100000, "info:Unhandled audioMaster opCode - 1");
+    flood.insert(flood.end(), answer.begin() + 1, answer.end());
+    heliodrum::SPluginEntry entry;
+    heliodrum::JudgeAnswer(flood, entry);
+    EXPECT_EQ(heliodrum::EScanStatus::kOk, entry.status) << entry.reason;
+    ASSERT_EQ(heliodrum::kMostLinesPerEntry, entry.info.size());
+    EXPECT_EQ("... 99004 more lines left out", entry.info.back()) << "100003 lines, 999 kept";
+    heliodrum::JudgeTimeout(flood, 10, entry);
+    EXPECT_EQ(heliodrum::kMostLinesPerEntry, entry.info.size()) << "a cut-off answer is cut the same way";
+}
+
 TEST(AnswerVerdict, RequestLinesFitTheServersReadAndCarryTheSubId) {
-    EXPECT_EQ("C:\\p\\shell.dll>0000002A", heliodrum::RequestLine(L"C:\\p\\shell.dll", true, 0x2A));
-    EXPECT_EQ("C:\\p\\caf\xC3\xA9.dll", heliodrum::RequestLine(L"C:\\p\\caf\u00e9.dll", false, 0));
-    EXPECT_EQ(1022u, heliodrum::RequestLine(std::wstring(1022, L'a'), false, 0).size());
-    EXPECT_EQ("", heliodrum::RequestLine(std::wstring(1023, L'a'), false, 0)) << "1023 bytes and a line feed do not fit";
-    EXPECT_EQ("", heliodrum::RequestLine(std::wstring(1015, L'a'), true, 1)) << "the id counts too";
+    EXPECT_EQ("C:\\p\\shell.dll>0000002A", heliodrum::RequestLine(L"C:\\p\\shell.dll", true, "0000002A"));
+    EXPECT_EQ("C:\\p\\caf\xC3\xA9.dll", heliodrum::RequestLine(L"C:\\p\\caf\u00e9.dll", false, ""));
+    EXPECT_EQ(1022u, heliodrum::RequestLine(std::wstring(1022, L'a'), false, "").size());
+    EXPECT_EQ("", heliodrum::RequestLine(std::wstring(1023, L'a'), false, "")) << "1023 bytes and a line feed do not fit";
+    EXPECT_EQ("", heliodrum::RequestLine(std::wstring(1015, L'a'), true, "00000001")) << "the id counts too";
+    EXPECT_EQ("", heliodrum::RequestLine(L"C:\\p\\a.clap", true, "id\nwith a line feed"))
+        << "a plug-in id holding a line feed cannot be one request";
 }
 
 }  // namespace

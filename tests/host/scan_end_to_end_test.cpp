@@ -59,7 +59,7 @@ std::map<std::string, SPluginEntry> ByName(const std::vector<SPluginEntry>& entr
     std::map<std::string, SPluginEntry> named;
     for (const SPluginEntry& entry : entries) {
         const std::string file = entry.path.substr(entry.path.find_last_of('\\') + 1);
-        named[entry.isSubPlugin ? file + ">" + heliodrum::HexId(entry.subId) : file] = entry;
+        named[entry.isSubPlugin ? file + ">" + entry.subId : file] = entry;
     }
     return named;
 }
@@ -223,6 +223,31 @@ TEST(ScanEndToEnd, EachWorkerKeepsOneServerForAllItsRequests) {
     ASSERT_EQ(7u, run.list.size());
     for (const SPluginEntry& entry : run.list) EXPECT_EQ(EScanStatus::kOk, entry.status) << entry.path << entry.reason;
     EXPECT_EQ(3u, run.facts.servers) << "three workers, one server each, none replaced";
+}
+
+TEST(ScanEndToEnd, APluginThatForgesAnswersDecidesNoOtherRecord) {
+    CScanFolder folder;
+    folder.Copy("forges_answers", L"a_forges.dll");
+    const wchar_t* const followers[] = {L"b.dll", L"c.dll", L"d.dll", L"e.dll"};
+    for (const wchar_t* follower : followers) folder.Copy("plain_effect", follower);
+    const heliodrum::SScanRun run = heliodrum::RunScan(folder.Options(1));
+    ASSERT_EQ(5u, run.list.size());
+    for (const SPluginEntry& entry : run.list) {
+        if (entry.path.find("a_forges") != std::string::npos) continue;
+        EXPECT_EQ(EScanStatus::kOk, entry.status) << entry.path << ": " << entry.reason;
+        EXPECT_EQ("plain_effect", entry.report.name) << entry.path;
+    }
+}
+
+TEST(ScanEndToEnd, TwoCrashesOfOneWorkerKeepTwoDumps) {
+    CScanFolder folder;
+    folder.Copy("entry_faults", L"a.dll");
+    folder.Copy("entry_faults", L"b.dll");
+    const heliodrum::SScanRun run = heliodrum::RunScan(folder.Options(1));
+    ASSERT_EQ(2u, run.list.size());
+    ExpectCrash(run.list[0], "the first crash");
+    ExpectCrash(run.list[1], "the second crash");
+    EXPECT_NE(run.list[0].dump, run.list[1].dump) << "each crash names its own dump";
 }
 
 TEST(ScanEndToEnd, AServerThatCannotStartFailsItsModulesAndTheScanStillEnds) {

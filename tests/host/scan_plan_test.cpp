@@ -2,7 +2,9 @@
 // crashes and hangs, --rescan and --retry-failed, modules that went away.
 #include <gtest/gtest.h>
 
+#include "host/list/list_lock.h"
 #include "host/list/scan_plan.h"
+#include "tests/support/test_files.h"
 
 namespace heliodrum_test {
 namespace {
@@ -117,6 +119,36 @@ TEST(ScanPlan, MergingReplacesAllOfARescannedModulesEntries) {
     ASSERT_EQ(2u, merged.size());
     EXPECT_EQ("C:\\p\\a.dll", merged[0].path);
     EXPECT_EQ("c:\\P\\Shell.dll", merged[1].path);
+}
+
+TEST(ScanPlan, TwoScansOfOneListKeepEachOthersEntries) {
+    // both began with the same list; the other scan saved its folder's modules first
+    const std::vector<SPluginEntry> before = {Entry("C:\\a\\gone.dll", EScanStatus::kOk),
+                                              Entry("D:\\b\\old.dll", EScanStatus::kOk)};
+    const heliodrum::SScanPlan plan = heliodrum::PlanScan(before, {Module(L"C:\\a\\new.dll")}, {L"C:\\a"}, {});
+    ASSERT_EQ(1u, plan.dropped);
+    const std::vector<SPluginEntry> current = {Entry("C:\\a\\gone.dll", EScanStatus::kOk),
+                                               Entry("D:\\b\\old.dll", EScanStatus::kCrashed),
+                                               Entry("D:\\b\\theirs.dll", EScanStatus::kOk)};
+    const std::vector<SPluginEntry> merged =
+        heliodrum::MergeIntoCurrentList(current, plan, {Entry("C:\\a\\new.dll", EScanStatus::kOk)});
+    std::vector<std::string> paths;
+    for (const SPluginEntry& entry : merged) paths.push_back(entry.path + " " + heliodrum::StatusName(entry.status));
+    EXPECT_EQ((std::vector<std::string>{"C:\\a\\new.dll ok", "D:\\b\\old.dll crashed", "D:\\b\\theirs.dll ok"}), paths)
+        << "the other scan's newer entries stay; the module this scan found gone leaves";
+}
+
+TEST(ScanPlan, OneScanAtATimeHoldsAListsLock) {
+    CScratchFolder folder;
+    const std::wstring list = folder.Path() + L"\\list.json";
+    {
+        const heliodrum::CListLock first(list, 1000);
+        ASSERT_TRUE(first.IsHeld());
+        const heliodrum::CListLock second(list, 200);
+        EXPECT_FALSE(second.IsHeld()) << "a second scan waits while the first holds the lock";
+    }
+    const heliodrum::CListLock after(list, 1000);
+    EXPECT_TRUE(after.IsHeld()) << "the lock is free once its holder lets go";
 }
 
 }  // namespace

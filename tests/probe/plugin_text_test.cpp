@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "probe/guarded_call.h"
 #include "probe/vst2/plugin_strings.h"
 #include "probe/vst2/vendor_version.h"
 
@@ -124,6 +125,35 @@ TEST(QueryPluginString, AFullBufferWithoutNulIsCutAt512Bytes) {
     plugin.writeBytes = 512;
     const CWideString text = QueryPluginString(&plugin.effect, effGetEffectName);
     EXPECT_EQ(std::wstring(full.begin(), full.end()), Wide(text));
+}
+
+// One query under the guard, which tells whether it returned.
+struct SGuardedQuery {
+    SFakePlugin* plugin;
+    CWideString text;
+};
+
+void RunQuery(void* argument) {
+    SGuardedQuery* query = static_cast<SGuardedQuery*>(argument);
+    query->text = QueryPluginString(&query->plugin->effect, effGetEffectName);
+}
+
+// The buffer ends where a page nobody may touch begins: a plug-in that writes
+// past it faults on the first byte too many, into the crash filter, instead of
+// trampling the server's stack.
+TEST(QueryPluginString, TheFirstBytePastThe512FaultsAtOnce) {
+    SFakePlugin plugin;
+    const std::string text(513, 'x');
+    plugin.write = text.c_str();
+    plugin.writeBytes = 512;
+    SGuardedQuery query = {&plugin, CWideString()};
+    EXPECT_TRUE(CallGuarded(&RunQuery, &query));
+    EXPECT_EQ(512, query.text.GetLength());
+
+    plugin.writeBytes = 513;
+    query.text = CWideString();
+    EXPECT_FALSE(CallGuarded(&RunQuery, &query));
+    EXPECT_TRUE(query.text.IsAbsent()) << "the query never returned";
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include "tests/plugins/clap/clap_kit.h"
 
+#include <windows.h>
+
 #include <cstring>
 #include <new>
 #include <string>
+
+#include "tests/plugins/clap/clap_test_events.h"
 
 const char* const kTestClapNoFeatures[] = {nullptr};
 
@@ -14,6 +18,24 @@ std::string g_modulePath;
 // init calls not yet matched by deinit: a module may be initialised more than
 // once, and only the first call describes it
 int g_initCount = 0;
+
+// This module's file name, for the event file's lines.
+char g_moduleName[MAX_PATH] = "";
+
+// Appends "<module>: <event>" to the event file, when the environment names
+// one. Only kernel calls: it also runs inside DllMain.
+void RecordEvent(const std::string& event) {
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableW(kTestClapEventsVariable, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return;
+    const HANDLE file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    const std::string line = std::string(g_moduleName) + ": " + event + "\n";
+    DWORD written = 0;
+    WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    CloseHandle(file);
+}
 
 // One plug-in instance; clap_plugin::plugin_data leads back here.
 struct SInstance {
@@ -189,6 +211,7 @@ void TestClapWriteThroughNull() {
 }
 
 bool CLAP_ABI TestClapInit(const char* pluginPath) {
+    RecordEvent(std::string("init ") + (pluginPath ? pluginPath : "(null)"));
     if (g_initCount > 0) {
         ++g_initCount;
         return true;
@@ -201,6 +224,7 @@ bool CLAP_ABI TestClapInit(const char* pluginPath) {
 }
 
 void CLAP_ABI TestClapDeinit() {
+    RecordEvent("deinit");
     if (g_initCount > 0) --g_initCount;
 }
 
@@ -208,4 +232,21 @@ void CLAP_ABI TestClapDeinit() {
 const void* CLAP_ABI TestClapGetFactory(const char* factoryId) {
     if (g_initCount == 0 || !factoryId) return nullptr;
     return std::strcmp(factoryId, CLAP_PLUGIN_FACTORY_ID) == 0 ? &kFactory : nullptr;
+}
+
+// Only records when the module arrives and leaves; a null `reserved` on detach
+// means FreeLibrary, anything else the end of the process.
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+    if (reason == DLL_PROCESS_ATTACH) {
+        char path[MAX_PATH];
+        const DWORD length = GetModuleFileNameA(instance, path, MAX_PATH);
+        if (length > 0 && length < MAX_PATH) {
+            const char* slash = std::strrchr(path, '\\');
+            const char* name = slash ? slash + 1 : path;
+            std::memcpy(g_moduleName, name, std::strlen(name) + 1);  // no longer than the path it came from
+        }
+    } else if (reason == DLL_PROCESS_DETACH) {
+        RecordEvent(reserved ? "process exit" : "unload");
+    }
+    return TRUE;
 }

@@ -1,0 +1,64 @@
+# What `cmake --install <tree> --prefix P` puts in P, for a host that links the
+# host library instead of running the scanner:
+#   bin/      ScanServer-<arch>.exe and heliodrum-scan.exe       (component servers)
+#   lib/      heliodrum_host and the libraries it links          (component development)
+#   include/heliodrum/  host/**/*.h, toolkit/*.h, third_party/nlohmann
+#   share/heliodrum/plugin-list.schema.json
+#   lib/cmake/HeliodrumScan/  the package: find_package(HeliodrumScan) gives
+#             Heliodrum::host
+# One prefix holds one architecture's library; the other architecture's
+# server joins it with `cmake --install <other tree> --prefix P --component servers`.
+include(CMakePackageConfigHelpers)
+
+set(HELIODRUM_INCLUDE_DESTINATION include/heliodrum)
+set(HELIODRUM_PACKAGE_DESTINATION lib/cmake/HeliodrumScan)
+
+install(TARGETS ScanServer-${HELIODRUM_ARCH} heliodrum-scan RUNTIME DESTINATION bin COMPONENT servers)
+
+# The host library and every library of ours it links, found from its link
+# list, so a library it comes to link later is exported with it instead of
+# breaking the export.
+set(_heliodrum_exported heliodrum_host)
+set(_heliodrum_pending heliodrum_host)
+while(_heliodrum_pending)
+  list(POP_FRONT _heliodrum_pending _heliodrum_target)
+  get_target_property(_heliodrum_links ${_heliodrum_target} LINK_LIBRARIES)
+  foreach(_heliodrum_link IN LISTS _heliodrum_links)
+    if(TARGET ${_heliodrum_link} AND NOT _heliodrum_link IN_LIST _heliodrum_exported)
+      get_target_property(_heliodrum_imported ${_heliodrum_link} IMPORTED)
+      if(NOT _heliodrum_imported)
+        list(APPEND _heliodrum_exported ${_heliodrum_link})
+        list(APPEND _heliodrum_pending ${_heliodrum_link})
+      endif()
+    endif()
+  endforeach()
+endwhile()
+# The host's headers include toolkit headers; its library comes along so a
+# host can use what they declare.
+if(NOT heliodrum_toolkit IN_LIST _heliodrum_exported)
+  list(APPEND _heliodrum_exported heliodrum_toolkit)
+endif()
+foreach(_heliodrum_target IN LISTS _heliodrum_exported)
+  string(REGEX REPLACE "^heliodrum_" "" _heliodrum_name ${_heliodrum_target})
+  set_target_properties(${_heliodrum_target} PROPERTIES EXPORT_NAME ${_heliodrum_name})
+endforeach()
+
+install(TARGETS ${_heliodrum_exported} EXPORT HeliodrumScanTargets
+        ARCHIVE DESTINATION lib COMPONENT development
+        INCLUDES DESTINATION ${HELIODRUM_INCLUDE_DESTINATION} ${HELIODRUM_INCLUDE_DESTINATION}/third_party)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/host/ DESTINATION ${HELIODRUM_INCLUDE_DESTINATION}/host
+        COMPONENT development FILES_MATCHING PATTERN "*.h")
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/toolkit/ DESTINATION ${HELIODRUM_INCLUDE_DESTINATION}/toolkit
+        COMPONENT development FILES_MATCHING PATTERN "*.h")
+# the build's own copy, the one the host was compiled with
+install(DIRECTORY ${CMAKE_BINARY_DIR}/third_party/nlohmann DESTINATION ${HELIODRUM_INCLUDE_DESTINATION}/third_party
+        COMPONENT development)
+install(FILES ${PROJECT_SOURCE_DIR}/host/plugin-list.schema.json DESTINATION share/heliodrum COMPONENT development)
+
+install(EXPORT HeliodrumScanTargets NAMESPACE Heliodrum:: DESTINATION ${HELIODRUM_PACKAGE_DESTINATION}
+        COMPONENT development)
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/HeliodrumScanConfig.cmake.in
+                              ${CMAKE_BINARY_DIR}/HeliodrumScanConfig.cmake
+                              INSTALL_DESTINATION ${HELIODRUM_PACKAGE_DESTINATION})
+install(FILES ${CMAKE_BINARY_DIR}/HeliodrumScanConfig.cmake DESTINATION ${HELIODRUM_PACKAGE_DESTINATION}
+        COMPONENT development)

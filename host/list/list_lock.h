@@ -1,0 +1,24 @@
+#pragma once
+// Two scans may run on one plug-in list at once (two hosts, a user and a
+// host). Each holds this lock while it reads what is on disk and writes its
+// own results into it, so neither loses the other's entries.
+#include <string>
+
+#include "toolkit/scoped_handle.h"
+
+namespace heliodrum {
+
+class CListLock {
+public:
+    // Waits up to `timeoutMs` for the lock of the list at `listPath`; IsHeld
+    // tells whether it was had.
+    CListLock(const std::wstring& listPath, unsigned long timeoutMs);
+    bool IsHeld() const { return m_file.IsValid(); }
+
+private:
+    // "<list>.lock", open without sharing and deleted when closed, so that a
+    // scan that is killed leaves no lock behind
+    CScopedFileHandle m_file;
+};
+
+}  // namespace heliodrum

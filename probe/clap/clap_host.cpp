@@ -1,0 +1,147 @@
+#include "probe/clap/clap_host.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstring>
+
+#include "toolkit/log_channel.h"
+#include "toolkit/text_conversion.h"
+
+namespace {
+
+// The thread that scans; plug-ins ask from their own threads too, so it is
+// read and written atomically.
+std::atomic<DWORD> g_mainThread{0};
+
+// ---------------------------------------------------------------------------
+// clap.thread-check
+
+bool CLAP_ABI IsMainThread(const clap_host*) { return GetCurrentThreadId() == g_mainThread.load(); }
+
+// A scan never activates a plug-in, so no thread ever processes audio.
+bool CLAP_ABI IsAudioThread(const clap_host*) { return false; }
+
+const clap_host_thread_check kThreadCheck = {&IsMainThread, &IsAudioThread};
+
+// ---------------------------------------------------------------------------
+// clap.log
+
+const char* SeverityName(clap_log_severity severity) {
+    switch (severity) {
+        case CLAP_LOG_DEBUG: return "debug";
+        case CLAP_LOG_INFO: return "info";
+        case CLAP_LOG_WARNING: return "warning";
+        case CLAP_LOG_ERROR: return "error";
+        case CLAP_LOG_FATAL: return "fatal";
+        case CLAP_LOG_HOST_MISBEHAVING: return "host misbehaving";
+        case CLAP_LOG_PLUGIN_MISBEHAVING: return "plug-in misbehaving";
+        default: return nullptr;
+    }
+}
+
+// Whatever its severity, a plug-in's message is progress for the host: the
+// scan's own outcome is what decides whether the request failed.
+void CLAP_ABI Log(const clap_host*, clap_log_severity severity, const char* message) {
+    CWideString text = Utf8ToWide(message ? message : "");
+    // the channel ends the line itself; a plug-in's own line feed would show as
+    // an escaped one at the end
+    int32_t length = text.GetLength();
+    while (length > 0 && (text.Text()[length - 1] == L'\n' || text.Text()[length - 1] == L'\r')) --length;
+    if (length != text.GetLength()) {
+        const CWideString whole = text;
+        text.Assign(whole.Text(), length);
+    }
+    if (const char* name = SeverityName(severity))
+        LogInfo(L"Plug-in log (%S): %s\n", name, text);
+    else
+        LogInfo(L"Plug-in log (severity %i): %s\n", severity, text);
+}
+
+const clap_host_log kLog = {&Log};
+
+// ---------------------------------------------------------------------------
+// clap.params, clap.latency, clap.state: the plug-in tells the host that
+// something it may have shown changed; a scan shows nothing and keeps nothing.
+
+void CLAP_ABI ParamsRescan(const clap_host*, uint32_t) {}
+void CLAP_ABI ParamsClear(const clap_host*, clap_id, uint32_t) {}
+void CLAP_ABI ParamsRequestFlush(const clap_host*) {}
+void CLAP_ABI LatencyChanged(const clap_host*) {}
+void CLAP_ABI StateMarkDirty(const clap_host*) {}
+
+const clap_host_params kParams = {&ParamsRescan, &ParamsClear, &ParamsRequestFlush};
+const clap_host_latency kLatency = {&LatencyChanged};
+const clap_host_state kState = {&StateMarkDirty};
+
+// ---------------------------------------------------------------------------
+// clap.audio-ports, clap.note-ports
+
+// The host reads a plug-in's ports once, after its init, and never keeps them:
+// any change is one the scan would see anyway, so every rescan is welcome.
+constexpr uint32_t kAudioPortsRescanFlags = CLAP_AUDIO_PORTS_RESCAN_NAMES | CLAP_AUDIO_PORTS_RESCAN_FLAGS |
+                                            CLAP_AUDIO_PORTS_RESCAN_CHANNEL_COUNT |
+                                            CLAP_AUDIO_PORTS_RESCAN_PORT_TYPE |
+                                            CLAP_AUDIO_PORTS_RESCAN_IN_PLACE_PAIR | CLAP_AUDIO_PORTS_RESCAN_LIST;
+
+bool CLAP_ABI AudioPortsRescanFlagSupported(const clap_host*, uint32_t flag) {
+    return flag != 0 && (flag & ~kAudioPortsRescanFlags) == 0;
+}
+void CLAP_ABI AudioPortsRescan(const clap_host*, uint32_t) {}
+
+// A scan sends no notes, so it takes every dialect: the plug-in then names its
+// ports as they are, not as it would narrow them for a host.
+uint32_t CLAP_ABI NotePortsSupportedDialects(const clap_host*) {
+    return CLAP_NOTE_DIALECT_CLAP | CLAP_NOTE_DIALECT_MIDI | CLAP_NOTE_DIALECT_MIDI_MPE | CLAP_NOTE_DIALECT_MIDI2;
+}
+void CLAP_ABI NotePortsRescan(const clap_host*, uint32_t) {}
+
+const clap_host_audio_ports kAudioPorts = {&AudioPortsRescanFlagSupported, &AudioPortsRescan};
+const clap_host_note_ports kNotePorts = {&NotePortsSupportedDialects, &NotePortsRescan};
+
+// ---------------------------------------------------------------------------
+// The host itself
+
+const void* CLAP_ABI GetExtension(const clap_host*, const char* extensionId) {
+    if (!extensionId) return nullptr;
+    const struct {
+        const char* id;
+        const void* extension;
+    } kExtensions[] = {
+        {CLAP_EXT_THREAD_CHECK, &kThreadCheck}, {CLAP_EXT_LOG, &kLog},
+        {CLAP_EXT_PARAMS, &kParams},            {CLAP_EXT_LATENCY, &kLatency},
+        {CLAP_EXT_STATE, &kState},              {CLAP_EXT_AUDIO_PORTS, &kAudioPorts},
+        {CLAP_EXT_NOTE_PORTS, &kNotePorts},
+    };
+    for (const auto& offered : kExtensions)
+        if (std::strcmp(offered.id, extensionId) == 0) return offered.extension;
+    return nullptr;
+}
+
+// Nothing to restart, process or call back: the plug-in is never activated,
+// and it is destroyed before a callback could be due.
+void CLAP_ABI RequestRestart(const clap_host*) {}
+void CLAP_ABI RequestProcess(const clap_host*) {}
+void CLAP_ABI RequestCallback(const clap_host*) {}
+
+// Constant-initialised: valid from before the first request to after the last
+// static destructor, whichever thread asks.
+const clap_host kHost = {
+    kClapVersion,
+    nullptr,
+    "Heliodrum Plugin Scan Server",
+    "Heliodrum",
+    "https://example.com/heliodrum/scan-server",
+    "1.0.0",
+    &GetExtension,
+    &RequestRestart,
+    &RequestProcess,
+    &RequestCallback,
+};
+
+}  // namespace
+
+const clap_host* ClapHostForThisThread() {
+    g_mainThread.store(GetCurrentThreadId());
+    return &kHost;
+}

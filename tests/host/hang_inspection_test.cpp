@@ -1,0 +1,176 @@
+// A hung server looked at before it is ended: a plug-in that waits in a
+// message box, one that sleeps in its entry point. Needs the test session's X
+// display: without one the message box returns at once.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "badge/badge_window.h"
+#include "host/file_text.h"
+#include "host/servers/hang_inspection.h"
+#include "tests/host/started_server.h"
+
+namespace heliodrum_test {
+namespace {
+
+const char kDialogTitle[] = "Dialog Test Licence";
+const char kDialogMessage[] = "Enter your serial number to unlock Dialog Test.";
+
+std::string FileStart(const std::string& path, size_t count) {
+    std::string bytes;
+    unsigned long error = 0;
+    if (!heliodrum::ReadFileText(heliodrum::FromUtf8(path), bytes, error)) return "";
+    return bytes.substr(0, count);
+}
+
+uint32_t BigEndian32(const std::string& bytes, size_t at) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+    return value;
+}
+
+struct SClassSearch {
+    DWORD processId;
+    const wchar_t* className;
+    bool found;
+};
+
+BOOL CALLBACK MatchClass(HWND window, LPARAM data) {
+    auto* wanted = reinterpret_cast<SClassSearch*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    wchar_t name[256] = {};
+    GetClassNameW(window, name, 256);
+    if (owner == wanted->processId && IsWindowVisible(window) && wcscmp(name, wanted->className) == 0)
+        wanted->found = true;
+    return TRUE;
+}
+
+bool HasWindowOfClass(DWORD processId, const wchar_t* className) {
+    SClassSearch search{processId, className, false};
+    EnumWindows(&MatchClass, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Waits until the process shows a window of the class: a 32-bit server under
+// qemu takes seconds to get there.
+bool WaitForWindowOfClass(DWORD processId, const wchar_t* className) {
+    for (DWORD waited = 0; waited < kServerWaitMs; waited += 200) {
+        if (HasWindowOfClass(processId, className)) return true;
+        Sleep(200);
+    }
+    return false;
+}
+
+void ExpectHangDump(const heliodrum::SHangInspection& seen, const std::wstring& folder, const std::wstring& prefix) {
+    CopyFileW(heliodrum::FromUtf8(seen.dumpPath).c_str(), (heliodrum::ExecutableFolder() + prefix + L"-debug.mdmp").c_str(), FALSE);  // DEBUG
+    EXPECT_EQ(heliodrum::ToUtf8(folder + L"\\" + prefix + L"-hang.mdmp"), seen.dumpPath) << seen.dumpProblem;
+    EXPECT_EQ("MDMP", FileStart(seen.dumpPath, 4));
+}
+
+TEST(HangInspection, AMessageBoxIsReadPicturedAndPlaced) {
+    CScratchFolder folder;
+    heliodrum::CServerProcess server;
+    ASSERT_TRUE(StartWithRequest(server, "entry_shows_dialog", L""));
+    ASSERT_TRUE(WaitForWindowOfClass(server.ProcessId(), L"#32770")) << "no message box appeared";
+    Sleep(1000);  // the X server maps and paints it a moment later
+
+    const heliodrum::SHangInspection seen =
+        heliodrum::InspectHungServer(server.ProcessId(), server.ProcessHandle(), folder.Path(), L"w1");
+    server.Terminate();
+
+    ASSERT_EQ(1u, seen.windows.size()) << "the badge is the server's own and is left out";
+    const heliodrum::SWindowSeen& box = seen.windows[0];
+    EXPECT_EQ(kDialogTitle, box.title);
+    EXPECT_EQ("#32770", box.className);
+    EXPECT_EQ(kDialogMessage, box.message);
+    EXPECT_NE(box.texts.end(), std::find(box.texts.begin(), box.texts.end(), kDialogMessage));
+    EXPECT_NE(box.texts.end(), std::find(box.texts.begin(), box.texts.end(), "OK")) << "its button";
+
+    EXPECT_EQ(heliodrum::ToUtf8(folder.Path() + L"\\w1-window-1.png"), box.picturePath) << box.pictureProblem;
+    const std::string png = FileStart(box.picturePath, 24);
+    ASSERT_EQ(24u, png.size());
+    EXPECT_EQ(0, png.compare(0, 8, "\x89PNG\r\n\x1A\n", 8));
+    EXPECT_GE(BigEndian32(png, 16), 150u) << "width of a message box";
+    EXPECT_GE(BigEndian32(png, 20), 80u) << "height of a message box";
+    // kept in the build tree for a person to look at
+    CopyFileW(heliodrum::FromUtf8(box.picturePath).c_str(),
+              (heliodrum::ExecutableFolder() + L"hang-dialog.png").c_str(), FALSE);
+
+    ExpectHangDump(seen, folder.Path(), L"w1");
+    EXPECT_EQ(0u, seen.waitingIn.find("entry_shows_dialog.dll+0x")) << seen.waitingIn;
+    EXPECT_EQ(std::string("the plug-in shows a dialog \"") + kDialogTitle + "\" \xE2\x80\x94 \"" + kDialogMessage +
+                  "\" (the server waits in " + seen.waitingIn + ")",
+              seen.text);
+    std::printf("dialog (%s): %s\n", BuildArch().c_str(), seen.text.c_str());
+}
+
+TEST(HangInspection, AHangWithoutAWindowIsPlacedByItsDump) {
+    CScratchFolder folder;
+    heliodrum::CServerProcess server;
+    ASSERT_TRUE(StartWithRequest(server, "entry_hangs", L""));
+    std::vector<std::string> lines;
+    ASSERT_TRUE(WaitForLine(server, "info:Calling entry point...", lines));
+    ASSERT_TRUE(WaitForWindowOfClass(server.ProcessId(), kBadgeClassName)) << "the badge shows while it works";
+    Sleep(500);  // into the plug-in's Sleep
+
+    const heliodrum::SHangInspection seen =
+        heliodrum::InspectHungServer(server.ProcessId(), server.ProcessHandle(), folder.Path(), L"w2");
+    server.Terminate();
+
+    EXPECT_TRUE(seen.windows.empty()) << seen.windows.front().className;
+    ExpectHangDump(seen, folder.Path(), L"w2");
+    EXPECT_EQ(0u, seen.waitingIn.find("entry_hangs.dll+0x")) << seen.waitingIn << " / " << seen.text;
+    EXPECT_EQ("the server waits in " + seen.waitingIn, seen.text);
+    std::printf("sleep (%s): %s\n", BuildArch().c_str(), seen.text.c_str());
+}
+
+TEST(HangInspection, TheSentenceNamesWhatAPersonWouldSee) {
+    heliodrum::SWindowSeen dialog;
+    dialog.title = "Licence";
+    dialog.className = "#32770";
+    dialog.message = "Enter your serial number.";
+    heliodrum::SWindowSeen plain;
+    plain.className = "PlugEditor";
+    const struct {
+        std::vector<heliodrum::SWindowSeen> windows;
+        const char* waitingIn;
+        const char* text;
+    } cases[] = {
+        {{dialog}, "", "the plug-in shows a dialog \"Licence\" \xE2\x80\x94 \"Enter your serial number.\""},
+        {{dialog, plain}, "plug.dll+0x1234",
+         "the plug-in shows a dialog \"Licence\" \xE2\x80\x94 \"Enter your serial number.\" and a window without a "
+         "title (the server waits in plug.dll+0x1234)"},
+        {{}, "plug.dll+0x1234", "the server waits in plug.dll+0x1234"},
+        {{}, "", "the server shows no window and where it waits is unknown: no dump"},
+    };
+    for (const auto& test : cases) EXPECT_EQ(test.text, heliodrum::HangText(test.windows, test.waitingIn, "no dump"));
+}
+
+TEST(HangInspection, CallInstructionsBeforeAReturnAddress) {
+    const struct {
+        uint8_t before[7];
+        bool call;
+        const char* what;
+    } cases[] = {
+        {{0x90, 0x90, 0xE8, 0x10, 0x20, 0x30, 0x40}, true, "call rel32"},
+        {{0x90, 0xFF, 0x15, 0x10, 0x20, 0x30, 0x40}, true, "call [rip+disp32]"},
+        {{0x90, 0x90, 0x90, 0x90, 0x41, 0xFF, 0xD3}, true, "call r11"},
+        {{0x90, 0x90, 0x90, 0x90, 0x90, 0xFF, 0x10}, true, "call [rax]"},
+        {{0x90, 0x90, 0x90, 0x90, 0xFF, 0x50, 0x08}, true, "call [rax+8]"},
+        {{0x90, 0x90, 0x90, 0xFF, 0x54, 0x24, 0x08}, true, "call [rsp+8]"},
+        {{0x90, 0xFF, 0x90, 0x00, 0x01, 0x00, 0x00}, true, "call [rax+0x100]"},
+        {{0xFF, 0x94, 0x24, 0x00, 0x01, 0x00, 0x00}, true, "call [rsp+0x100]"},
+        {{0x90, 0x90, 0x90, 0x90, 0x90, 0xFF, 0xE0}, false, "jmp rax"},
+        {{0x90, 0x90, 0x90, 0x90, 0x90, 0xFF, 0x50}, false, "FF 50 needs a displacement byte"},
+        {{0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0xC3}, false, "ret"},
+        {{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, false, "zeros"},
+    };
+    for (const auto& test : cases) EXPECT_EQ(test.call, heliodrum::EndsWithCall(test.before)) << test.what;
+}
+
+}  // namespace
+}  // namespace heliodrum_test

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# The published schema against lists the scanner writes: heliodrum-scan runs
+# on the build's test plug-ins and its list must validate against
+# host/plugin-list.schema.json, with every status the plug-ins lead to and
+# every format among them present. The plug-ins: every VST3 and CLAP module
+# but those that hang or crash (each takes seconds), and VST 2 plug-ins that
+# answer, refuse, hang, crash and forge answers, and a file that is no module.
+# The schema must also reject lists that break it, so a schema that lets
+# everything through fails here too.
+#
+# usage: list_schema_check.sh x86|x64 <bin folder> <work folder>
+set -uo pipefail
+arch=${1:?arch}
+bin=$(realpath -m "${2:?bin folder}")
+work=$(realpath -m "${3:?work folder}")
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+started=$SECONDS
+fail() { echo "list schema check: $*" >&2; exit 1; }
+
+case $arch in
+  x86) loader=/usr/lib/wine/wine ;;
+  x64) loader=/usr/lib/wine/wine64 ;;
+  *) fail "unknown architecture $arch" ;;
+esac
+for file in heliodrum-scan.exe ScanServer-$arch.exe plugins; do [ -e "$bin/$file" ] || fail "missing $bin/$file"; done
+/usr/bin/python3 -c 'import jsonschema' 2>/dev/null || fail "python3-jsonschema is not installed (tools/setup.sh installs it)"
+. "$root/tools/wine-env.sh"
+
+rm -rf "$work" && mkdir -p "$work/plugins" || fail "cannot use $work"
+for name in plain_effect shell bad_magic entry_returns_null entry_hangs entry_faults forges_answers; do
+  cp "$bin/plugins/$name.dll" "$work/plugins/" || fail "missing test plug-in $name.dll"
+done
+formats=vst2
+for module in "$bin"/plugins/*.vst3 "$bin"/plugins/*.clap; do
+  [ -e "$module" ] || continue
+  case $(basename "$module") in *hang*|*fault*) continue ;; esac
+  cp -r "$module" "$work/plugins/"
+  case $module in *.vst3) formats+=,vst3 ;; *) formats+=,clap ;; esac
+done
+echo "plain text, long enough to stand where a module's headers would be" >"$work/plugins/not_a_module.dll"
+
+windows() { printf 'Z:%s' "${1//\//\\}"; }
+timeout 600 "$loader" "$bin/heliodrum-scan.exe" --timeout 5 --progress plain --list "$(windows "$work/list.json")" \
+  "$(windows "$work/plugins")" </dev/null >"$work/scan.txt" 2>&1 ||
+  fail "the scan failed: $(tail -30 "$work/scan.txt")"
+
+/usr/bin/python3 - "$root/host/plugin-list.schema.json" "$work/list.json" "$formats" <<'PYTHON' ||
+import copy, json, sys
+from jsonschema import Draft202012Validator
+schema, plugin_list = (json.load(open(path, encoding="utf-8")) for path in sys.argv[1:3])
+formats = set(sys.argv[3].split(","))  # with repeats, one per module placed
+validator = Draft202012Validator(schema)
+problems = [f"{'/'.join(map(str, error.absolute_path))}: {error.message}"
+            for error in validator.iter_errors(plugin_list)]
+entries = plugin_list["plugins"]
+
+# what the test plug-ins lead to: a clean scan, a refusal, a hang, a crash,
+# forged answer lines, a file that is no module
+statuses = {entry["status"] for entry in entries}
+for status in ("ok", "failed", "timeout", "crashed", "error", "unsupported"):
+    if status not in statuses:
+        problems.append(f"no entry has status {status}; statuses: {sorted(statuses)}")
+listed = {entry["format"] for entry in entries}
+if listed != formats:
+    problems.append(f"formats listed {sorted(listed)}, present {sorted(formats)}")
+for format in formats:
+    if not any(e["format"] == format and e["report"] is not None for e in entries):
+        problems.append(f"no {format} entry carries a report")
+if not any(e["subId"] is not None for e in entries):
+    problems.append("no sub-plug-in entry")
+
+# lists that break the schema must be rejected
+def first(predicate):
+    return next(i for i, e in enumerate(entries) if predicate(e))
+vst2_ok = first(lambda e: e["format"] == "vst2" and e["report"] is not None and e["subId"] is None)
+def broken(change):
+    copied = copy.deepcopy(plugin_list)
+    change(copied)
+    return copied
+def remove(key):
+    return lambda l: l["plugins"][vst2_ok].pop(key)
+def put(key, value, where=None):
+    def change(l):
+        (where(l) if where else l["plugins"][vst2_ok])[key] = value
+    return change
+report = lambda l: l["plugins"][vst2_ok]["report"]
+mutations = {
+    "an unknown status": put("status", "fine"),
+    "a missing path": remove("path"),
+    "a format of its own": put("format", "au"),
+    "a VST 2 id in lower case": put("id", "abcdef01", report),
+    "a VST 2 report without its name": lambda l: report(l).pop("name"),
+    "a VST 2 report with a member of its own": put("colour", "red", report),
+    "a sub-plug-in without its name": put("subId", "0000002A"),
+    "a negative size": put("size", -1),
+    "a modification time of another form": put("modified", "yesterday"),
+    "a member of its own": put("comment", ""),
+    "another list version": lambda l: l.update(version=3),
+    "a report that is a text": put("report", "ok"),
+}
+for what, change in mutations.items():
+    if validator.is_valid(broken(change)):
+        problems.append(f"the schema accepts {what}")
+
+for problem in problems:
+    print(problem)
+print(f"{len(entries)} entries, statuses {sorted(statuses)}, formats {sorted(listed)}")
+sys.exit(1 if problems else 0)
+PYTHON
+  fail "the scanner's list and the schema disagree (above); the list is $work/list.json"
+echo "list schema check: passed in $(( SECONDS - started )) s"

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Installs a build tree into a prefix of its own and builds a small host
+# against it with find_package(HeliodrumScan): the installed package alone
+# must be enough to compile, link and run a host that uses the host library.
+#
+# usage: package_consumer_check.sh x86|x64 <build tree> <toolchain file> <work folder>
+set -uo pipefail
+arch=${1:?arch}
+shift
+tree=$(realpath -m "${1:?build tree}")
+toolchain=$(realpath -m "${2:?toolchain file}")
+work=$(realpath -m "${3:?work folder}")
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/../.." && pwd)
+fail() { echo "package consumer: $*" >&2; exit 1; }
+
+rm -rf "$work" && mkdir -p "$work" || fail "cannot use $work"
+prefix=$work/prefix
+cmake --install "$tree" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "install failed"; }
+
+for file in bin/ScanServer-$arch.exe bin/heliodrum-scan.exe lib/libheliodrum_host.a \
+            include/heliodrum/host/list/plugin_list.h include/heliodrum/toolkit/pipe_protocol.h \
+            include/heliodrum/third_party/nlohmann/json.hpp share/heliodrum/plugin-list.schema.json \
+            lib/cmake/HeliodrumScan/HeliodrumScanConfig.cmake lib/cmake/HeliodrumScan/HeliodrumScanTargets.cmake; do
+  [ -f "$prefix/$file" ] || fail "the prefix lacks $file"
+done
+# every header the installed host headers include is installed too
+missing=$(grep -rhoE '#include "[^"]+"' "$prefix/include/heliodrum" | sed 's/#include "\(.*\)"/\1/' | sort -u |
+          while read -r header; do [ -f "$prefix/include/heliodrum/$header" ] || echo "$header"; done)
+[ -z "$missing" ] || fail "installed headers include what is not installed: $missing"
+
+cmake -S "$here/package_consumer" -B "$work/consumer" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_PREFIX_PATH="$prefix" >"$work/configure.log" 2>&1 ||
+  { cat "$work/configure.log"; fail "configuring the consumer failed"; }
+cmake --build "$work/consumer" >"$work/build.log" 2>&1 || { cat "$work/build.log"; fail "building the consumer failed"; }
+grep -q "HeliodrumScan_DIR:PATH=$prefix/lib/cmake/HeliodrumScan" "$work/consumer/CMakeCache.txt" ||
+  fail "the consumer found another package: $(grep HeliodrumScan_DIR "$work/consumer/CMakeCache.txt")"
+
+. "$root/tools/wine-env.sh"
+case $arch in x86) loader=/usr/lib/wine/wine ;; *) loader=/usr/lib/wine/wine64 ;; esac
+output=$(timeout 120 "$loader" "$work/consumer/package_consumer.exe" </dev/null 2>/dev/null | tr -d '\r')
+expected="arch $arch
+entries 1, skipped 0, first clap C:\\x.clap ok
+linux /p/drive_c/x.clap"
+[ "$output" = "$expected" ] || fail "the consumer printed:
+$output
+instead of:
+$expected"
+echo "package consumer: installed into $prefix, found, linked and ran"

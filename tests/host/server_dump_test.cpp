@@ -1,0 +1,112 @@
+// The minidump reader on the dumps real servers write when a plug-in faults:
+// in its entry point on the server's own thread, and on a thread it started.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "host/crashes/minidump_reader.h"
+#include "host/servers/dump_files.h"
+#include "tests/host/started_server.h"
+
+namespace heliodrum_test {
+namespace {
+
+// The crash dump the server leaves when `plugin` faults; empty when none.
+std::wstring CrashDumpOf(const char* plugin, const std::wstring& folder) {
+    heliodrum::CServerProcess server;
+    if (!StartWithRequest(server, plugin, folder)) return L"";
+    std::vector<std::string> lines;
+    EXPECT_EQ(heliodrum::EAnswerEnd::kClosed, server.ReadAnswer(lines, kServerWaitMs)) << "the server ends, no prompt";
+    DWORD exitCode = 0xDEAD;
+    EXPECT_TRUE(server.WaitForExit(kServerWaitMs, exitCode));
+    EXPECT_EQ(9u, exitCode);
+    const auto dumps = heliodrum::ListDumpFiles(folder);
+    EXPECT_EQ(1u, dumps.size());
+    return dumps.empty() ? L"" : *dumps.begin();
+}
+
+struct SReadDump {
+    std::vector<uint8_t> bytes;
+    heliodrum::SMinidump dump;
+};
+
+void ReadWhole(const std::wstring& path, SReadDump& read) {
+    std::string problem;
+    ASSERT_TRUE(heliodrum::LoadDumpFile(path, read.bytes, problem)) << problem;
+    ASSERT_TRUE(heliodrum::ReadMinidump(read.bytes, read.dump, problem)) << problem;
+}
+
+const heliodrum::SDumpModule* ModuleNamed(const heliodrum::SMinidump& dump, const std::string& name) {
+    for (const heliodrum::SDumpModule& module : dump.modules)
+        if (heliodrum::ModuleFileName(module) == name) return &module;
+    return nullptr;
+}
+
+// Under qemu a fault in 32-bit code reaches Wine as an illegal instruction;
+// x64 reports the access violation itself (a write through null).
+void ExpectTheFaultOfWriteThroughNull(const heliodrum::SCrashDescription& crash) {
+    if (BuildArch() == "x64") {
+        EXPECT_EQ(0xC0000005u, crash.code);
+        EXPECT_EQ("access violation writing 0x00000000", crash.kind);
+    } else {
+        EXPECT_TRUE(crash.kind == "illegal instruction" || crash.kind == "access violation writing 0x00000000")
+            << crash.kind;
+    }
+}
+
+TEST(ServerDump, AFaultInTheEntryPointIsNamedWithItsModuleOnTheMainThread) {
+    CScratchFolder folder;
+    const std::wstring path = CrashDumpOf("entry_faults", folder.Path());
+    ASSERT_FALSE(path.empty());
+    SReadDump read;
+    ReadWhole(path, read);
+    const heliodrum::SMinidump& dump = read.dump;
+
+    // the whole dump reads as the writer laid it out
+    EXPECT_EQ(0xA793u, dump.version & 0xFFFF);
+    ASSERT_TRUE(dump.hasSystemInfo);
+    EXPECT_EQ(BuildArch() == "x64" ? heliodrum::kDumpArchitectureX64 : heliodrum::kDumpArchitectureX86,
+              dump.processorArchitecture);
+    EXPECT_NE(nullptr, ModuleNamed(dump, "ScanServer-" + BuildArch() + ".exe"));
+    EXPECT_NE(nullptr, ModuleNamed(dump, "ntdll.dll"));
+    ASSERT_GE(dump.threads.size(), 1u);
+
+    const heliodrum::SCrashDescription crash = heliodrum::DescribeCrash(dump);
+    ASSERT_TRUE(crash.readable) << crash.problem;
+    ExpectTheFaultOfWriteThroughNull(crash);
+    EXPECT_EQ("entry_faults.dll", crash.module);
+    const heliodrum::SDumpModule* plugin = ModuleNamed(dump, "entry_faults.dll");
+    ASSERT_NE(nullptr, plugin);
+    EXPECT_GE(crash.offset, 0x1000u) << "past the headers, in the code";
+    EXPECT_LT(crash.offset, plugin->size);
+    EXPECT_TRUE(crash.onMainThread);
+    EXPECT_EQ(dump.threads.front().id, dump.exception.threadId);
+    EXPECT_EQ(crash.kind + " in " + heliodrum::CodePlace(dump, crash.address), crash.text);
+
+    // the context the exception stream keeps stops at the faulting instruction
+    heliodrum::SDumpThread atFault;
+    atFault.context = dump.exception.context;
+    uint64_t instruction = 0, stack = 0;
+    std::string problem;
+    ASSERT_TRUE(heliodrum::ThreadRegisters(read.bytes, dump, atFault, instruction, stack, problem)) << problem;
+    EXPECT_EQ(crash.address, instruction);
+    EXPECT_NE(0u, stack);
+    std::printf("entry_faults (%s): %s\n", BuildArch().c_str(), crash.text.c_str());
+}
+
+TEST(ServerDump, AFaultOnAThreadOfThePluginSaysSo) {
+    CScratchFolder folder;
+    const std::wstring path = CrashDumpOf("entry_thread_faults", folder.Path());
+    ASSERT_FALSE(path.empty());
+    const heliodrum::SCrashDescription crash = heliodrum::DescribeCrashFile(path);
+    ASSERT_TRUE(crash.readable) << crash.problem;
+    ExpectTheFaultOfWriteThroughNull(crash);
+    EXPECT_EQ("entry_thread_faults.dll", crash.module);
+    EXPECT_FALSE(crash.onMainThread);
+    const std::string suffix = " on a thread the plug-in started";
+    ASSERT_GT(crash.text.size(), suffix.size());
+    EXPECT_EQ(suffix, crash.text.substr(crash.text.size() - suffix.size())) << crash.text;
+    std::printf("entry_thread_faults (%s): %s\n", BuildArch().c_str(), crash.text.c_str());
+}
+
+}  // namespace
+}  // namespace heliodrum_test

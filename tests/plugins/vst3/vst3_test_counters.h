@@ -1,0 +1,26 @@
+#pragma once
+// What a VST 3 test plug-in counts and how the tests read it back: every
+// module export a host calls and every component's life, plus what the plug-in
+// heard from the host context. Shared by the plug-ins and the tests, which are
+// always built for the same architecture.
+#include <cstdint>
+
+struct STestVst3Counters {
+    int32_t initDll;            // InitDll calls
+    int32_t exitDll;            // ExitDll calls
+    int32_t getPluginFactory;   // GetPluginFactory calls
+    int32_t factoryReferences;  // the references the host holds on the factory
+    int32_t factoryContexts;    // setHostContext calls with a context
+    int32_t instancesCreated;   // createInstance calls that made an object
+    int32_t instancesAlive;     // made and not yet released for good
+    int32_t initializeCalls;
+    int32_t terminateCalls;
+    int32_t hostNameAnswers;    // initialize's getName calls that succeeded
+    int32_t lateNameCalls;      // getName calls made by the late thread
+    int32_t lateNameAnswers;    // ... of which answered kResultOk
+    char16_t hostName[128];     // the last name the host gave, terminated
+    char16_t lateHostName[128];  // the name the late thread got
+};
+
+// Exported by every VST 3 test plug-in as "TestVst3Counters".
+using TestVst3CountersProc = const STestVst3Counters*(__cdecl*)();
