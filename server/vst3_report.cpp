@@ -59,7 +59,8 @@ void WriteClass(const CVst3Class& found) {
 void WriteBus(const CVst3Bus& bus) {
     CReportItem item;
     item.Text(kVst3BusMediaType, EnumText(bus.mediaType, vst3::kAudio, kMediaAudio, vst3::kEvent, kMediaEvent))
-        .Text(kVst3BusDirection, EnumText(bus.direction, vst3::kInput, kDirectionInput, vst3::kOutput, kDirectionOutput))
+        .Text(kVst3BusDirection,
+              EnumText(bus.direction, vst3::kInput, kDirectionInput, vst3::kOutput, kDirectionOutput))
         .Number(kVst3BusChannelCount, bus.channelCount)
         .Text(kVst3BusName, bus.name)
         .Text(kVst3BusType, EnumText(bus.busType, vst3::kMain, kBusMain, vst3::kAux, kBusAux));

@@ -23,6 +23,8 @@ constexpr UINT kTextTimeoutMs = 1000;
 constexpr size_t kMostMessageBytes = 300;
 // Larger windows than this are not pictured (a damaged rectangle, not a dialog).
 constexpr LONG kMostPictureSide = 8192;
+// The most of a live thread's stack read when the dump does not hold it.
+constexpr size_t kMostLiveStackBytes = 1u << 20;
 
 using MiniDumpWriteDumpFunction = BOOL(WINAPI*)(HANDLE, DWORD, HANDLE, MINIDUMP_TYPE, PMINIDUMP_EXCEPTION_INFORMATION,
                                                 PMINIDUMP_USER_STREAM_INFORMATION, PMINIDUMP_CALLBACK_INFORMATION);
@@ -321,8 +323,33 @@ IsReturnAddress ReturnAddressCheck(HANDLE process) {
     };
 }
 
+LiveStackReader LiveStackOf(HANDLE process) {
+    return [process](uint64_t stackPointer) {
+        std::vector<uint64_t> words;
+        if (stackPointer > UINTPTR_MAX) return words;
+        BOOL wow64 = FALSE;
+        IsWow64Process(process, &wow64);
+        const size_t width = sizeof(void*) == 4 || wow64 ? 4 : 8;
+        const auto at = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(stackPointer));
+        MEMORY_BASIC_INFORMATION region;
+        if (!VirtualQueryEx(process, at, &region, sizeof region) || region.State != MEM_COMMIT) return words;
+        const uintptr_t end = reinterpret_cast<uintptr_t>(region.BaseAddress) + region.RegionSize;
+        size_t size = end - static_cast<uintptr_t>(stackPointer);
+        if (size > kMostLiveStackBytes) size = kMostLiveStackBytes;
+        std::vector<uint8_t> memory(size);
+        SIZE_T read = 0;
+        if (!ReadProcessMemory(process, at, memory.data(), size, &read)) return words;
+        for (size_t offset = 0; offset + width <= read; offset += width) {
+            uint64_t value = 0;
+            for (size_t i = width; i-- > 0;) value = value << 8 | memory[offset + i];
+            words.push_back(value);
+        }
+        return words;
+    };
+}
+
 std::string WaitingPlace(const std::vector<uint8_t>& bytes, const SMinidump& dump, const std::string& windowsFolder,
-                         const IsReturnAddress& isReturn, std::string& problem) {
+                         const IsReturnAddress& isReturn, const LiveStackReader& liveStack, std::string& problem) {
     if (!dump.hasThreads || dump.threads.empty()) {
         problem = "the dump lists no threads";
         return "";
@@ -346,8 +373,17 @@ std::string WaitingPlace(const std::vector<uint8_t>& bytes, const SMinidump& dum
     // this stack before the plug-in's. So a plug-in's module (or one it
     // loaded) wins over the executable, which is named only when nothing else
     // is found.
+    std::vector<uint64_t> candidates;
+    const bool kept = stack >= first.stackStart && stack - first.stackStart < first.stack.size;
+    if (kept || !liveStack) {
+        // a stack holds a few thousand slots at most in a minidump's kept range
+        candidates = CodeAddressesOnStack(bytes, dump, first, stack, 1 << 16);
+    } else {
+        for (uint64_t value : liveStack(stack))
+            if (ModuleAt(dump, value)) candidates.push_back(value);
+    }
     std::string inExecutable;
-    for (uint64_t address : CodeAddressesOnStack(bytes, dump, first, stack, 1 << 16)) {
+    for (uint64_t address : candidates) {
         const SDumpModule* module = ModuleAt(dump, address);
         if (isSystem(module) || (isReturn && !isReturn(address))) continue;
         if (module != executable) return CodePlace(dump, address);
@@ -404,7 +440,7 @@ SHangInspection InspectHungServer(DWORD processId, HANDLE process, const std::ws
         } else {
             inspection.waitingIn =
                 WaitingPlace(bytes, dump, ToUtf8(std::wstring(windowsFolder, length < MAX_PATH ? length : 0)),
-                             ReturnAddressCheck(process), unknownWhy);
+                             ReturnAddressCheck(process), LiveStackOf(process), unknownWhy);
         }
     } else {
         unknownWhy = "no dump: " + inspection.dumpProblem;

@@ -86,8 +86,19 @@ bool EndsWithCall(const uint8_t (&before)[7]);
 // keep frame pointers. Values that `isReturn` refuses are skipped; a stale
 // return address that a finished call left in a live frame can still be
 // taken. Empty with `problem` set when none is found.
+//
+// When the dump's kept stack memory does not hold the stack pointer, the
+// words come from `liveStack` instead: under Wine, the x64 dbghelp writing a
+// 32-bit server keeps the right registers (in an x64 context) but another
+// range of memory as the thread's stack.
+using LiveStackReader = std::function<std::vector<uint64_t>(uint64_t stackPointer)>;
 std::string WaitingPlace(const std::vector<uint8_t>& bytes, const SMinidump& dump, const std::string& windowsFolder,
-                         const IsReturnAddress& isReturn, std::string& problem);
+                         const IsReturnAddress& isReturn, const LiveStackReader& liveStack, std::string& problem);
+
+// The pointer-sized words of the running process's memory from a stack
+// pointer to the end of its region (at most 1 MiB): 32-bit words for a 32-bit
+// process.
+LiveStackReader LiveStackOf(HANDLE process);
 
 // The sentence of SHangInspection::text from the windows and the waiting place.
 std::string HangText(const std::vector<SWindowSeen>& windows, const std::string& waitingIn,

@@ -1,10 +1,29 @@
 #include "probe/vst2/plugin_strings.h"
 
-#include "probe/vst2/guarded_buffer.h"
+#include <windows.h>
+
+#include <cstring>
+
 #include "probe/vst2/plugin_call.h"
 #include "toolkit/text_conversion.h"
 
 namespace {
+
+// `bytes` usable bytes (at most a page) that end exactly where a page nobody
+// may touch begins, never freed; null when the memory could not be had.
+char* AllocateGuardedBytes(int32_t bytes) {
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    const SIZE_T page = system.dwPageSize;
+    // the second page is reserved but never committed: any access to it faults
+    char* pages = static_cast<char*>(VirtualAlloc(nullptr, 2 * page, MEM_RESERVE, PAGE_NOACCESS));
+    if (!pages) return nullptr;
+    if (!VirtualAlloc(pages, page, MEM_COMMIT, PAGE_READWRITE)) {
+        VirtualFree(pages, 0, MEM_RELEASE);
+        return nullptr;
+    }
+    return pages + page - bytes;
+}
 
 CWideString WidenBoundedBytes(const char* bytes, int32_t limit) {
     int32_t length = 0;
@@ -19,15 +38,21 @@ CWideString WidenBoundedBytes(const char* bytes, int32_t limit) {
 
 }  // namespace
 
+char* PluginAnswerBuffer() {
+    static char* buffer = nullptr;
+    if (!buffer) buffer = AllocateGuardedBytes(kPluginStringBytes);
+    return buffer;
+}
+
 CWideString QueryPluginString(AEffect* effect, int32_t opcode) {
-    const CGuardedBuffer buffer(kPluginStringBytes);
-    char* bytes = buffer.Data();
+    char* buffer = PluginAnswerBuffer();
     // without the memory for a buffer the plug-in cannot be asked
-    if (!bytes) return CWideString::From(L"");
+    if (!buffer) return CWideString::From(L"");
+    std::memset(buffer, 0, kPluginStringBytes);
     // the answer carries nothing: some plug-ins answer 0 after writing their text
-    CallDispatcher(effect, opcode, 0, 0, bytes, 0.0f);
+    CallDispatcher(effect, opcode, 0, 0, buffer, 0.0f);
     // never past the 512 bytes: the guard page follows them
-    return WidenBoundedBytes(bytes, kPluginStringBytes);
+    return WidenBoundedBytes(buffer, kPluginStringBytes);
 }
 
 CWideString WidenPluginString(const char* text) { return WidenBytes(text); }

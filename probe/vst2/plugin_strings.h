@@ -9,9 +9,20 @@
 // The room a plug-in gets for a string answer.
 constexpr int32_t kPluginStringBytes = 512;
 
+// The buffer every text a plug-in writes for the probe goes into:
+// kPluginStringBytes that end exactly where a page nobody may touch begins, so
+// a plug-in that ignores the size faults on the first byte past it, straight
+// into the crash filter. On the stack the same write would trample the frames
+// above the buffer and run off the top of the stack before any exception could
+// be handled, ending the process without a dump. Allocated at the first call
+// and kept for the life of the process (one per query would cost a tenth of a
+// millisecond or more each time under Wine); it still holds the last answer,
+// so each user clears it first. Null when the memory could not be had (asked
+// for again at the next call). For the thread that probes.
+char* PluginAnswerBuffer();
+
 // Asks the plug-in for one text (effGetEffectName, effGetVendorString, ...)
-// through a fresh, zeroed 512-byte buffer that ends where a guard page begins:
-// writing past it faults at once. A plug-in that writes nothing gives the
+// through the cleared answer buffer. A plug-in that writes nothing gives the
 // empty text; one that fills the whole buffer without a NUL gets its text cut
 // at 512 bytes, never read past the buffer.
 CWideString QueryPluginString(AEffect* effect, int32_t opcode);

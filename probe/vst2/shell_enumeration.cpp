@@ -3,7 +3,6 @@
 #include <cstring>
 #include <new>
 
-#include "probe/vst2/guarded_buffer.h"
 #include "probe/vst2/plugin_call.h"
 #include "probe/vst2/plugin_strings.h"
 #include "toolkit/log_channel.h"
@@ -30,10 +29,10 @@ bool AddShell(CShellList& shells, CSeenIds& seen, int32_t id, const char* name) 
 }  // namespace
 
 void EnumerateShell(AEffect* effect, CShellList& shells) {
-    // the plug-in writes each name into this buffer, which ends where a guard
-    // page begins; the name is copied out of it
-    const CGuardedBuffer buffer(kShellNameBytes);
-    char* bytes = buffer.Data();
+    // the plug-in writes each name into the answer buffer, which ends where a
+    // guard page begins; the name is copied out of it
+    static_assert(kShellNameBytes == kPluginStringBytes, "a name fills the answer buffer exactly");
+    char* bytes = PluginAnswerBuffer();
     if (!bytes) return;
     CSeenIds seen;
     for (int32_t answers = 0;; ++answers) {

@@ -27,7 +27,6 @@ template <typename TInterface>
 class CModuleObject {
 public:
     CModuleObject() = default;
-    explicit CModuleObject(TInterface* object) : m_object(object) {}
     ~CModuleObject() { Reset(); }
     CModuleObject(const CModuleObject&) = delete;
     CModuleObject& operator=(const CModuleObject&) = delete;

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <cctype>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -149,8 +150,8 @@ TEST(Vst3Request, AClassRequestReusesTheModuleAndReadsTheBuses) {
         ">:  \"buses\": [",
         ">:        {\"mediaType\": \"audio\", \"direction\": \"input\", \"channelCount\": 2, \"name\": \"Stereo In\", "
         "\"busType\": \"main\", \"flags\": 1},",
-        ">:        {\"mediaType\": \"audio\", \"direction\": \"output\", \"channelCount\": 2, \"name\": \"Stereo Out\", "
-        "\"busType\": \"main\", \"flags\": 1},",
+        ">:        {\"mediaType\": \"audio\", \"direction\": \"output\", \"channelCount\": 2, "
+        "\"name\": \"Stereo Out\", \"busType\": \"main\", \"flags\": 1},",
         ">:  ],",
         ">:}",
     };
@@ -239,7 +240,7 @@ TEST(Vst3Request, EachAudioClassOfAModuleReportsItsBusesAndController) {
         EXPECT_EQ("info:Re-using previous library instance...", answer[1]);
         std::vector<std::string> report = ReportOf(answer);
         ASSERT_GE(report.size(), c.buses.size() + 4);
-        std::vector<std::string> tail(report.end() - static_cast<long>(c.buses.size() + 4), report.end());
+        std::vector<std::string> tail(report.end() - static_cast<std::ptrdiff_t>(c.buses.size() + 4), report.end());
         std::vector<std::string> expected = {"  \"controller\":\"" + c.controller + "\",", "  \"buses\": ["};
         expected.insert(expected.end(), c.buses.begin(), c.buses.end());
         expected.push_back("  ],");
@@ -259,7 +260,7 @@ TEST(Vst3Request, EachAudioClassOfAModuleReportsItsBusesAndController) {
 // A request the module or the server cannot answer: the error line, the same
 // reason in the report, and whether the module was given up.
 struct SRefusal {
-    const char* plugin;
+    std::string module;
     std::string classId;  // empty: a module request
     std::string reason;
     std::vector<std::string> tail;  // the last progress lines
@@ -267,21 +268,27 @@ struct SRefusal {
 
 TEST(Vst3Request, RefusalsGiveTheirReasons) {
     const std::string kFreeing = "info:Freeing library...";
+    // a VST 2 plug-in under a VST3 name loads, but has no factory to give
+    CScratchFolder folder;
+    const std::wstring renamed = folder.Path() + L"\\plain_effect.vst3";
+    ASSERT_TRUE(CopyFileW(TestPluginPath("plain_effect").c_str(), renamed.c_str(), FALSE));
     const SRefusal refusals[] = {
-        {"vst3_init_dll_fails", "", "InitDll returned false", {"info:Calling InitDll...", kFreeing, kFinished}},
-        {"vst3_factory_null",
+        {Vst3("vst3_init_dll_fails"), "", "InitDll returned false", {"info:Calling InitDll...", kFreeing, kFinished}},
+        {heliodrum::ToUtf8(renamed), "", "GetPluginFactory not found, not a VST3 module",
+         {"info:Loading library...", kFreeing, kFinished}},
+        {Vst3("vst3_factory_null"),
          "",
          "GetPluginFactory returned NULL",
          {"info:Calling GetPluginFactory...", "info:Calling ExitDll...", kFreeing, kFinished}},
-        {"vst3_create_fails",
+        {Vst3("vst3_create_fails"),
          kRefusesId,
          "createInstance of class " + kRefusesId + " failed (result 0x80004002)",
          {"info:Creating the component of class " + kRefusesId + "...", kKeeping, kFinished}},
-        {"vst3_create_fails",
+        {Vst3("vst3_create_fails"),
          "48444346000000000000000000000000",
          "the module has no class 48444346000000000000000000000000",
          {"info:Reading classes through IPluginFactory3", kKeeping, kFinished}},
-        {"vst3_multi_class",
+        {Vst3("vst3_multi_class"),
          kControllerId,
          "class " + kControllerId + " is a 'Component Controller Class', not an audio module class",
          {"info:Reading classes through IPluginFactory3", kKeeping, kFinished}},
@@ -289,12 +296,12 @@ TEST(Vst3Request, RefusalsGiveTheirReasons) {
     for (const SRefusal& refusal : refusals) {
         SCOPED_TRACE(refusal.reason);
         CServerSession server;
-        const std::string request = Vst3(refusal.plugin) + (refusal.classId.empty() ? "" : ">" + refusal.classId);
+        const std::string request = refusal.module + (refusal.classId.empty() ? "" : ">" + refusal.classId);
         const std::vector<std::string> answer = server.Ask(request);
         const std::vector<std::string> progress = ProgressOf(answer);
         ASSERT_GE(progress.size(), refusal.tail.size() + 1);
-        EXPECT_EQ(refusal.tail, std::vector<std::string>(progress.end() - static_cast<long>(refusal.tail.size()) - 1,
-                                                         progress.end() - 1));
+        const auto tailStart = progress.end() - static_cast<std::ptrdiff_t>(refusal.tail.size()) - 1;
+        EXPECT_EQ(refusal.tail, std::vector<std::string>(tailStart, progress.end() - 1));
         EXPECT_EQ("error:" + refusal.reason, progress.back());
         heliodrum::SFormatAnswer parsed = Parsed(answer);
         EXPECT_EQ(refusal.reason, parsed.error);

@@ -66,7 +66,6 @@ bool WaitForWindowOfClass(DWORD processId, const wchar_t* className) {
 }
 
 void ExpectHangDump(const heliodrum::SHangInspection& seen, const std::wstring& folder, const std::wstring& prefix) {
-    CopyFileW(heliodrum::FromUtf8(seen.dumpPath).c_str(), (heliodrum::ExecutableFolder() + prefix + L"-debug.mdmp").c_str(), FALSE);  // DEBUG
     EXPECT_EQ(heliodrum::ToUtf8(folder + L"\\" + prefix + L"-hang.mdmp"), seen.dumpPath) << seen.dumpProblem;
     EXPECT_EQ("MDMP", FileStart(seen.dumpPath, 4));
 }
@@ -126,6 +125,37 @@ TEST(HangInspection, AHangWithoutAWindowIsPlacedByItsDump) {
     EXPECT_EQ(0u, seen.waitingIn.find("entry_hangs.dll+0x")) << seen.waitingIn << " / " << seen.text;
     EXPECT_EQ("the server waits in " + seen.waitingIn, seen.text);
     std::printf("sleep (%s): %s\n", BuildArch().c_str(), seen.text.c_str());
+}
+
+// The scanner runs as x64 and ends hung x86 servers too. Under Wine the x64
+// dbghelp keeps another range than the 32-bit thread's stack in such a dump,
+// so the stack is read from the running server.
+TEST(HangInspection, AnX64ScannerPlacesTheHangOfAnX86Server) {
+    if (BuildArch() != "x64") GTEST_SKIP() << "an x86 scanner starts x86 servers only";
+    // the x86 tree lies next to this one: <build root>\x86\bin
+    std::wstring bin = heliodrum::ExecutableFolder();  // ...\x64\bin\ with its last backslash
+    bin = bin.substr(0, bin.find_last_of(L'\\', bin.size() - 2));
+    bin = bin.substr(0, bin.find_last_of(L'\\')) + L"\\x86\\bin\\";
+    const std::wstring executable = bin + L"ScanServer-x86.exe", plugin = bin + L"plugins\\entry_hangs.dll";
+    if (GetFileAttributesW(executable.c_str()) == INVALID_FILE_ATTRIBUTES ||
+        GetFileAttributesW(plugin.c_str()) == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << "the x86 tree is not built: " << heliodrum::ToUtf8(executable);
+
+    CScratchFolder folder;
+    heliodrum::CServerProcess server;
+    ASSERT_TRUE(StartWithRequest(server, executable, plugin, L""));
+    std::vector<std::string> lines;
+    ASSERT_TRUE(WaitForLine(server, "info:Calling entry point...", lines));
+    Sleep(1000);  // into the plug-in's Sleep, under qemu
+
+    const heliodrum::SHangInspection seen =
+        heliodrum::InspectHungServer(server.ProcessId(), server.ProcessHandle(), folder.Path(), L"w3");
+    server.Terminate();
+
+    EXPECT_TRUE(seen.windows.empty());
+    ExpectHangDump(seen, folder.Path(), L"w3");
+    EXPECT_EQ(0u, seen.waitingIn.find("entry_hangs.dll+0x")) << seen.waitingIn << " / " << seen.text;
+    std::printf("sleep (x86 server, x64 scanner): %s\n", seen.text.c_str());
 }
 
 TEST(HangInspection, TheSentenceNamesWhatAPersonWouldSee) {

@@ -461,14 +461,17 @@ TEST(WaitingPlace, PrefersThePluginOverTheServerAndSystemModules) {
         uint64_t instruction;
         std::vector<uint64_t> slots;
         std::vector<uint64_t> refused;  // what the call check says is no return address
+        bool live;                      // the slots are not in the dump but in the running process
         const char* place;
     } cases[] = {
-        {"spinning in the plug-in", plug, {exe}, {}, "plug.dll+0x1234"},
-        {"in a system call, called by the plug-in", ntdll, {ntdll + 8, exe, 0x5000, plug, exe}, {}, "plug.dll+0x1234"},
-        {"the call check skips data", ntdll, {data, plug}, {data}, "plug.dll+0x1234"},
-        {"only the server's own code", ntdll, {ntdll + 8, exe}, {}, "ScanServer-x64.exe+0x1000"},
-        {"a refused plug-in value leaves the server", ntdll, {plug, exe}, {plug}, "ScanServer-x64.exe+0x1000"},
-        {"nothing but system code", ntdll, {ntdll + 8, 0x42}, {}, ""},
+        {"spinning in the plug-in", plug, {exe}, {}, false, "plug.dll+0x1234"},
+        {"in a system call, called by the plug-in", ntdll, {ntdll + 8, exe, 0x5000, plug, exe}, {}, false,
+         "plug.dll+0x1234"},
+        {"the call check skips data", ntdll, {data, plug}, {data}, false, "plug.dll+0x1234"},
+        {"only the server's own code", ntdll, {ntdll + 8, exe}, {}, false, "ScanServer-x64.exe+0x1000"},
+        {"a refused plug-in value leaves the server", ntdll, {plug, exe}, {plug}, false, "ScanServer-x64.exe+0x1000"},
+        {"nothing but system code", ntdll, {ntdll + 8, 0x42}, {}, false, ""},
+        {"a stack the dump does not keep is read live", ntdll, {ntdll + 8, 0x5000, plug}, {}, true, "plug.dll+0x1234"},
     };
     for (const auto& test : cases) {
         CDumpBuilder builder;
@@ -483,8 +486,9 @@ TEST(WaitingPlace, PrefersThePluginOverTheServerAndSystemModules) {
         }
         builder.threads[0].context = context;
         builder.threads[0].stackStart = 0x220000;
-        for (uint64_t slot : test.slots)
+        for (uint64_t slot : test.live ? std::vector<uint64_t>{0, 0} : test.slots)
             for (int i = 0; i < 8; ++i) builder.threads[0].stack.push_back(static_cast<uint8_t>(slot >> (8 * i)));
+        if (test.live) builder.threads[0].stackStart = 0x5C2000;  // another range than the stack pointer's
         const std::vector<uint8_t> bytes = builder.Build();
         SMinidump dump;
         std::string problem;
@@ -492,8 +496,14 @@ TEST(WaitingPlace, PrefersThePluginOverTheServerAndSystemModules) {
         const auto isReturn = [&](uint64_t address) {
             return std::find(test.refused.begin(), test.refused.end(), address) == test.refused.end();
         };
+        uint64_t readFrom = 0;
+        const auto liveStack = [&](uint64_t stackPointer) {
+            readFrom = stackPointer;
+            return test.slots;
+        };
         problem.clear();
-        EXPECT_EQ(test.place, WaitingPlace(bytes, dump, "C:\\Windows", isReturn, problem)) << test.what;
+        EXPECT_EQ(test.place, WaitingPlace(bytes, dump, "C:\\Windows", isReturn, liveStack, problem)) << test.what;
+        EXPECT_EQ(test.live ? 0x220000u : 0u, readFrom) << test.what << ": the running process only when needed";
         EXPECT_EQ(std::string(test.place).empty(), !problem.empty()) << test.what << ": " << problem;
     }
 }

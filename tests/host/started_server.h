@@ -17,10 +17,11 @@ namespace heliodrum_test {
 // Under qemu a 32-bit server takes seconds to start and to load a module.
 constexpr DWORD kServerWaitMs = 90000;
 
-// Starts the server, reads its banner and sends the test plug-in's path.
-inline bool StartWithRequest(heliodrum::CServerProcess& server, const char* plugin, const std::wstring& dumpFolder) {
+// Starts a server, reads its banner and sends a plug-in's path.
+inline bool StartWithRequest(heliodrum::CServerProcess& server, const std::wstring& executable,
+                             const std::wstring& plugin, const std::wstring& dumpFolder) {
     heliodrum::SServerLaunch launch;
-    launch.executable = ServerOfThisBuild();
+    launch.executable = executable;
     launch.dumpFolder = dumpFolder;
     std::string error;
     if (!server.Start(launch, error)) {
@@ -32,7 +33,12 @@ inline bool StartWithRequest(heliodrum::CServerProcess& server, const char* plug
         ADD_FAILURE() << "no first prompt";
         return false;
     }
-    return server.Write(heliodrum::ToUtf8(TestPluginPath(plugin)) + "\n");
+    return server.Write(heliodrum::ToUtf8(plugin) + "\n");
+}
+
+// The same with this build's server and one of its test plug-ins.
+inline bool StartWithRequest(heliodrum::CServerProcess& server, const char* plugin, const std::wstring& dumpFolder) {
+    return StartWithRequest(server, ServerOfThisBuild(), TestPluginPath(plugin), dumpFolder);
 }
 
 // Waits until the answer so far holds `line`; the lines read stay in `lines`.

@@ -126,8 +126,9 @@ TEST(Vst3Contract, AModuleRecordReadsBackWithEveryClassInOrder) {
         const heliodrum::SFormatAnswer answer = heliodrum::ParseVst3Answer(Written(scanned, record));
         ASSERT_TRUE(answer.readable) << answer.problem;
         ExpectCommonMembers(scanned, record, answer);
-        EXPECT_EQ(json({{"vendor", Utf8(record.vendor)}, {"url", Utf8(record.url)}, {"email", ""}, {"flags", 4294967295u}}),
-                  answer.report["factory"]);
+        const json factory = {
+            {"vendor", Utf8(record.vendor)}, {"url", Utf8(record.url)}, {"email", ""}, {"flags", 4294967295u}};
+        EXPECT_EQ(factory, answer.report["factory"]);
         EXPECT_FALSE(answer.report.contains("buses")) << "a module answer has no buses";
 
         const json& classes = answer.report["classes"];
@@ -272,6 +273,9 @@ void Replace(std::vector<std::string>& lines, const std::string& from, const std
     line.replace(line.find(from), from.size(), to);
 }
 
+// The class id of ClassRecord with its closing quote.
+const char kSynthQuoted[] = "48444D4353796E746800000000000001\"";
+
 void Duplicate(std::vector<std::string>& lines, const std::string& text) {
     const size_t item = LineWith(lines, text);
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(item), lines[item]);
@@ -300,11 +304,11 @@ TEST(Vst3Contract, ABrokenAnswerIsUnreadableWithItsReason) {
         {"a negative flags member", true, [](auto& lines) { Replace(lines, "4294967295,", "-1,"); }},
         {"flags past 32 bits", true, [](auto& lines) { Replace(lines, "4294967295,", "4294967296,"); }},
         {"a lower-case class id", false,
-         [](auto& lines) { Replace(lines, "48444D4353796E746800000000000001\"", "48444d4353796e746800000000000001\""); }},
+         [](auto& lines) { Replace(lines, kSynthQuoted, "48444d4353796e746800000000000001\""); }},
         {"a class id of 31 digits", false,
-         [](auto& lines) { Replace(lines, "48444D4353796E746800000000000001\"", "48444D4353796E74680000000000001\""); }},
+         [](auto& lines) { Replace(lines, kSynthQuoted, "48444D4353796E74680000000000001\""); }},
         {"a class id written with an escape", false,
-         [](auto& lines) { Replace(lines, "\"48444D4353796E746800000000000001", "\"\\u00348444D4353796E746800000000000001"); }},
+         [](auto& lines) { Replace(lines, kSynthQuoted, "\\u00348444D4353796E746800000000000001\""); }},
         {"a controller id of 33 digits", false,
          [](auto& lines) { Replace(lines, "0000000003\",", "00000000003\","); }},
         {"a cardinality past 32 bits", true, [](auto& lines) { Replace(lines, "-2147483648", "-2147483649"); }},
@@ -324,7 +328,9 @@ TEST(Vst3Contract, ABrokenAnswerIsUnreadableWithItsReason) {
              Replace(lines, "48444D4353796E746800000000000001", "48444D4353796E746800000000000002");
          }},
         {"a class answer without class or error", false,
-         [](auto& lines) { lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(LineWith(lines, "Instrument|Synth"))); }},
+         [](auto& lines) {
+             lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(LineWith(lines, "Instrument|Synth")));
+         }},
         {"no buses list", false,
          [](auto& lines) {
              const size_t open = LineWith(lines, "\"buses\": [");
