@@ -4,7 +4,7 @@
 // against one (c), the server's own cost per request against a bare pipe (d),
 // and the server's memory after many requests (e). Not a test: it prints.
 //
-//   heliodrum-bench [--only abcde] [--full] [--processes N] [--requests N] [--held-module-only]
+//   heliodrum-bench [--only abcdef] [--full] [--processes N] [--requests N] [--held-module-only]
 //
 // Run from the build's bin folder; it uses ScanServer-<arch>.exe there, the
 // test plug-ins in bin\plugins and the 500-sub-plug-in shell in
@@ -174,6 +174,38 @@ size_t CountLines(const std::vector<std::string>& lines, const char* line) {
     size_t count = 0;
     for (const std::string& candidate : lines) count += candidate == line;
     return count;
+}
+
+// (f) a VST3 class request (the module held, the component created,
+// initialized, its buses read, terminated) against a VST 2 plain request (the
+// module loaded, probed and freed), alternating on one server
+void Vst3ClassAgainstVst2Plain() {
+    const size_t count = 200;
+    const char* bundleArch = sizeof(void*) == 8 ? "x86_64-win" : "x86-win";
+    const std::wstring module = Bin() + L"plugins\\vst3_stereo_delay.vst3\\Contents\\" +
+                                heliodrum::FromUtf8(bundleArch) + L"\\vst3_stereo_delay.vst3";
+    CCopies copies(Plugin(L"plain_effect"), 1);
+    const std::string plain = Request(copies.Paths()[0]);
+    const std::string classRequest = heliodrum::RequestLine(module, true, "4844535444656C617900000000000001");
+    auto server = StartServer();
+    Ask(*server, Request(module));
+    Ask(*server, classRequest);
+    Ask(*server, plain);
+    double vst3 = 0, vst2 = 0;
+    for (size_t i = 0; i < count; ++i) {
+        // the plain request frees the held module, so the class request is
+        // timed with its module held, as the scanner asks for classes
+        Ask(*server, Request(module));
+        double start = Now();
+        Ask(*server, classRequest);
+        vst3 += Now() - start;
+        start = Now();
+        Ask(*server, plain);
+        vst2 += Now() - start;
+    }
+    StopServer(server);
+    std::printf("(f) %s VST3 class request %.2f ms; VST 2 plain request %.2f ms; ratio %.2fx (goal <= 1.3x)\n", kArch,
+                vst3 * 1000 / count, vst2 * 1000 / count, vst3 / vst2);
 }
 
 // (b) a shell with 500 sub-plug-ins, scanned whole on one server
@@ -358,7 +390,7 @@ void MemoryGrowth(bool all) {
 int wmain() {
     int count = 0;
     LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
-    std::wstring only = L"abcde";
+    std::wstring only = L"abcdef";
     bool all = false;
     for (int i = 1; words && i < count; ++i) {
         const std::wstring word = words[i];
@@ -383,6 +415,7 @@ int wmain() {
     if (only.find(L'c') != std::wstring::npos) TwoServersAgainstOne(all);
     if (only.find(L'd') != std::wstring::npos) ServerCost();
     if (only.find(L'e') != std::wstring::npos) MemoryGrowth(all);
+    if (only.find(L'f') != std::wstring::npos) Vst3ClassAgainstVst2Plain();
     if (g_failures) std::printf("warning: %zu requests did not describe their plug-in\n", g_failures);
     return 0;
 }

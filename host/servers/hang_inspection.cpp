@@ -176,6 +176,35 @@ size_t IndirectCallLength(uint8_t modrm, uint8_t sib) {
     return length;
 }
 
+// Without a window manager (Wine on a bare X server, as in the test session)
+// nobody draws a window's frame and title bar: the screen shows black there.
+// When the whole band above the client area is black, the frame is drawn the
+// way the system draws a classic one, so that the picture shows the title as a
+// person at a desktop sees it. Nothing is asked of the window itself.
+void DrawMissingFrame(HWND window, HDC picture, const uint32_t* pixels, LONG left, LONG top, LONG width,
+                      LONG height) {
+    POINT client{0, 0};
+    RECT inside;
+    if (!ClientToScreen(window, &client) || !GetClientRect(window, &inside)) return;
+    const LONG border = client.x - left, captionBottom = client.y - top;
+    if (border < 0 || captionBottom <= border || captionBottom >= height) return;
+    for (LONG row = 0; row < captionBottom; ++row)
+        for (LONG column = 0; column < width; ++column)
+            if ((pixels[row * width + column] & 0xFFFFFF) != 0) return;
+    RECT whole{0, 0, width, height};
+    // the sides and bottom of the frame, then the title bar over them
+    const RECT clientPart{border, captionBottom, border + inside.right, captionBottom + inside.bottom};
+    const HRGN frame = CreateRectRgnIndirect(&whole);
+    const HRGN clientRegion = CreateRectRgnIndirect(&clientPart);
+    if (frame && clientRegion && CombineRgn(frame, frame, clientRegion, RGN_DIFF) != ERROR)
+        FillRgn(picture, frame, GetSysColorBrush(COLOR_BTNFACE));
+    if (frame) DeleteObject(frame);
+    if (clientRegion) DeleteObject(clientRegion);
+    DrawEdge(picture, &whole, EDGE_RAISED, BF_RECT);
+    RECT caption{border, border, width - border, captionBottom - 1};
+    DrawCaption(window, picture, &caption, DC_ACTIVE | DC_TEXT | DC_GRADIENT);
+}
+
 }  // namespace
 
 std::vector<HWND> VisibleWindowsOf(DWORD processId) {
@@ -245,6 +274,7 @@ bool SaveWindowPicture(HWND window, const std::wstring& path, std::string& probl
     // context, and the screen shows what a person would see.
     const HGDIOBJ previous = SelectObject(memory.Get(), bitmap.Get());
     const BOOL copied = BitBlt(memory.Get(), 0, 0, width, height, screen.Get(), left, top, SRCCOPY | CAPTUREBLT);
+    if (copied) DrawMissingFrame(window, memory.Get(), static_cast<const uint32_t*>(pixels), left, top, width, height);
     SelectObject(memory.Get(), previous);
     GdiFlush();
     if (!copied) {

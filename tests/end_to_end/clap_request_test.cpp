@@ -251,8 +251,10 @@ TEST(ClapRequest, InitRunsOnceAndDeinitOnceBeforeTheModuleIsFreed) {
     EXPECT_TRUE(Has(server.Ask(path), "info:Calling init..."));
     for (const std::string& request : {path + ">" + kDelayId, path + ">" + kSynthId, path})
         EXPECT_FALSE(Has(server.Ask(request), "info:Calling init...")) << request;
-    EXPECT_EQ(std::vector<std::string>{"effect_and_synth.clap: init " + path}, events.Lines())
-        << "the first request initialised the module, the rest reused it";
+    // one init; every request asks for the plug-in factory, and for nothing else
+    const std::string factory = "effect_and_synth.clap: get_factory clap.plugin-factory";
+    const std::vector<std::string> held = {"effect_and_synth.clap: init " + path, factory, factory, factory, factory};
+    EXPECT_EQ(held, events.Lines());
 
     // another module takes the place: the held one hears deinit, then leaves
     const std::vector<std::string> answer = server.Ask(other);
@@ -263,10 +265,15 @@ TEST(ClapRequest, InitRunsOnceAndDeinitOnceBeforeTheModuleIsFreed) {
     DWORD exitCode;
     server.Stop(exitCode);
     EXPECT_EQ(0u, exitCode);
-    const std::vector<std::string> expected = {
-        "effect_and_synth.clap: init " + path,  "effect_and_synth.clap: deinit",  "effect_and_synth.clap: unload",
-        "sparse_descriptor.clap: init " + other, "sparse_descriptor.clap: deinit", "sparse_descriptor.clap: unload",
+    const std::vector<std::string> freed = {
+        "effect_and_synth.clap: deinit",
+        "effect_and_synth.clap: unload",
+        "sparse_descriptor.clap: init " + other,
+        "sparse_descriptor.clap: get_factory clap.plugin-factory",
+        "sparse_descriptor.clap: deinit",
+        "sparse_descriptor.clap: unload",
     };
+    const std::vector<std::string> expected = Concat(held, freed);
     EXPECT_EQ(expected, events.Lines());
 }
 
@@ -322,6 +329,28 @@ TEST(ClapRequest, ARefusedModuleIsFreedWithoutDeinit) {
         EXPECT_TRUE(server.Stop(exitCode).empty()) << "nothing held: " << c.request;
         EXPECT_EQ(c.events, events.Lines()) << c.request;
     }
+}
+
+TEST(ClapRequest, AModuleWithoutAPluginFactoryIsRefusedYetOwedItsDeinit) {
+    CClapEvents events;
+    CServerSession server;
+    const std::string path = Clap("no_factory");
+    const std::string error = "the module has no plug-in factory";
+    for (const std::string& request : {path, path + ">com.heliodrum.test.no-factory"}) {
+        const std::vector<std::string> answer = server.Ask(request);
+        EXPECT_TRUE(Has(answer, "error:" + error)) << request;
+        EXPECT_TRUE(Has(answer, "info:Keeping library loaded for now...")) << request;
+        const heliodrum::SFormatAnswer parsed = Parsed(answer);
+        EXPECT_EQ(error, parsed.error) << request;
+        EXPECT_TRUE(parsed.subPlugins.empty()) << request;
+    }
+    DWORD exitCode;
+    EXPECT_EQ((std::vector<std::string>{"info:Freeing cached library...", "info:Calling deinit...", "info:Freed"}),
+              server.Stop(exitCode));
+    const std::string factory = "no_factory.clap: get_factory clap.plugin-factory";
+    EXPECT_EQ((std::vector<std::string>{"no_factory.clap: init " + path, factory, factory, "no_factory.clap: deinit",
+                                        "no_factory.clap: unload"}),
+              events.Lines());
 }
 
 TEST(ClapRequest, APluginTheFactoryDoesNotMakeIsRefusedAndTheNextOneStillWorks) {
@@ -437,7 +466,8 @@ TEST(ClapRequest, AMidiEffectHasNotePortsOnlyAndLoadsItsOwnModule) {
     EXPECT_TRUE(Has(server.Ask(path + ">" + id), "info:Re-using previous library instance..."));
     DWORD exitCode;
     server.Stop(exitCode);
-    EXPECT_EQ((std::vector<std::string>{"midi_effect.clap: init " + path, "midi_effect.clap: deinit",
+    const std::string factory = "midi_effect.clap: get_factory clap.plugin-factory";
+    EXPECT_EQ((std::vector<std::string>{"midi_effect.clap: init " + path, factory, factory, "midi_effect.clap: deinit",
                                         "midi_effect.clap: unload"}),
               events.Lines());
 }

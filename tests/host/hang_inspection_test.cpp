@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "badge/badge_window.h"
+#include "badge/gdiplus_api.h"
 #include "host/file_text.h"
 #include "host/servers/hang_inspection.h"
 #include "tests/host/started_server.h"
@@ -65,6 +66,32 @@ bool WaitForWindowOfClass(DWORD processId, const wchar_t* className) {
     return false;
 }
 
+// How many pixels of the picture's top rows (where the title bar is) are not
+// black; -1 when the picture cannot be read.
+int LitPixelsOnTop(const std::string& path, UINT rows) {
+    namespace gdip = Gdiplus::DllExports;
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR token = 0;
+    if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return -1;
+    int lit = -1;
+    Gdiplus::GpBitmap* picture = nullptr;
+    if (gdip::GdipCreateBitmapFromFile(heliodrum::FromUtf8(path).c_str(), &picture) == Gdiplus::Ok) {
+        UINT width = 0;
+        gdip::GdipGetImageWidth(picture, &width);
+        lit = 0;
+        for (UINT y = 0; y < rows; ++y) {
+            for (UINT x = 0; x < width; ++x) {
+                Gdiplus::ARGB colour = 0;
+                gdip::GdipBitmapGetPixel(picture, static_cast<INT>(x), static_cast<INT>(y), &colour);
+                if ((colour & 0xFFFFFF) != 0) ++lit;
+            }
+        }
+        gdip::GdipDisposeImage(picture);
+    }
+    Gdiplus::GdiplusShutdown(token);
+    return lit;
+}
+
 void ExpectHangDump(const heliodrum::SHangInspection& seen, const std::wstring& folder, const std::wstring& prefix) {
     EXPECT_EQ(heliodrum::ToUtf8(folder + L"\\" + prefix + L"-hang.mdmp"), seen.dumpPath) << seen.dumpProblem;
     EXPECT_EQ("MDMP", FileStart(seen.dumpPath, 4));
@@ -95,6 +122,8 @@ TEST(HangInspection, AMessageBoxIsReadPicturedAndPlaced) {
     EXPECT_EQ(0, png.compare(0, 8, "\x89PNG\r\n\x1A\n", 8));
     EXPECT_GE(BigEndian32(png, 16), 150u) << "width of a message box";
     EXPECT_GE(BigEndian32(png, 20), 80u) << "height of a message box";
+    // a bare X server draws no title bar: the picture gets one drawn instead
+    EXPECT_GT(LitPixelsOnTop(box.picturePath, 16), static_cast<int>(BigEndian32(png, 16)) * 8);
     // kept in the build tree for a person to look at
     CopyFileW(heliodrum::FromUtf8(box.picturePath).c_str(),
               (heliodrum::ExecutableFolder() + L"hang-dialog.png").c_str(), FALSE);

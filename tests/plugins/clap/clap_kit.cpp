@@ -230,7 +230,8 @@ void CLAP_ABI TestClapDeinit() {
 
 // Only an initialised module hands out its factory.
 const void* CLAP_ABI TestClapGetFactory(const char* factoryId) {
-    if (g_initCount == 0 || !factoryId) return nullptr;
+    RecordEvent(std::string("get_factory ") + (factoryId ? factoryId : "(null)"));
+    if (g_initCount == 0 || !factoryId || !g_module.offersFactory) return nullptr;
     return std::strcmp(factoryId, CLAP_PLUGIN_FACTORY_ID) == 0 ? &kFactory : nullptr;
 }
 

@@ -72,6 +72,8 @@ struct STestClapPlugin {
 struct STestClapModule {
     // What the entry's init answers.
     bool initSucceeds = true;
+    // Whether get_factory answers "clap.plugin-factory" (while initialised).
+    bool offersFactory = true;
     STestClapPlugin plugins[kTestClapMaxPlugins];
     uint32_t pluginCount = 0;
     // Runs first thing inside create_plugin, with the id asked for.
