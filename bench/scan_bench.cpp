@@ -114,6 +114,8 @@ std::vector<std::string> Ask(CServerProcess& server, const std::string& request,
         std::exit(1);
     }
     heliodrum::SPluginEntry entry;
+    // the answer is read by the format its path names
+    if (request.find(".vst3") != std::string::npos) entry.format = "vst3";
     heliodrum::JudgeAnswer(lines, entry);
     if (mustDescribe && entry.status != heliodrum::EScanStatus::kOk) ++g_failures;
     return lines;

@@ -2,6 +2,7 @@
 
 #include <dbghelp.h>
 
+#include <cstdio>
 #include <mutex>
 
 #include "badge/badge_window.h"
@@ -55,6 +56,9 @@ private:
 // GDI+ for the time of one picture. Workers of the pool may inspect at the same
 // time; startup and shutdown are kept apart from each other.
 std::mutex g_gdiplusLock;
+// dbghelp's functions are single-threaded: two workers must not write dumps at
+// the same time.
+std::mutex g_dbghelpLock;
 
 class CGdiplus {
 public:
@@ -321,9 +325,14 @@ bool WriteProcessDump(DWORD processId, HANDLE process, const std::wstring& path,
             problem = "cannot create " + ToUtf8(path) + " (error " + std::to_string(GetLastError()) + ")";
             return false;
         }
+        const std::lock_guard<std::mutex> hold(g_dbghelpLock);
         written = writeDump(process, processId, file.Get(), MiniDumpNormal, nullptr, nullptr, nullptr) != FALSE;
-        if (!written)
-            problem = "MiniDumpWriteDump failed (error " + std::to_string(GetLastError() & 0xFFFFFFFFul) + ")";
+        if (!written) {
+            // its last error is an HRESULT, read in hexadecimal
+            char error[16];
+            std::snprintf(error, sizeof error, "0x%08lX", static_cast<unsigned long>(GetLastError()));
+            problem = std::string("MiniDumpWriteDump failed (error ") + error + ")";
+        }
     }
     if (!written) DeleteFileW(path.c_str());  // half a dump would pass for a whole one
     return written;
