@@ -2,6 +2,7 @@
 // Sorts the lines of one server answer (the prompt excluded) into progress
 // lines by tag and the report's lines, for the answer parsers of every format.
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace heliodrum {
@@ -17,6 +18,20 @@ struct SAnswerLines {
 // threads also call the host); a line without a tag continues the line
 // before it, which is how a message holding a line feed arrives.
 SAnswerLines SplitAnswerLines(const std::vector<std::string>& lines);
+
+// Moves an answer's progress lines into `answer` (any of the answer types:
+// info, warn, errors, problem) and its result lines into `report`; false,
+// with the problem set, when the answer holds no report.
+template <typename TAnswer>
+bool TakeAnswerLines(const std::vector<std::string>& lines, TAnswer& answer, std::vector<std::string>& report) {
+    SAnswerLines sorted = SplitAnswerLines(lines);
+    answer.info = std::move(sorted.info);
+    answer.warn = std::move(sorted.warn);
+    answer.errors = std::move(sorted.errors);
+    report = std::move(sorted.report);
+    if (report.empty()) answer.problem = "the answer holds no report";
+    return !report.empty();
+}
 
 // True once the lines hold a report's closing line: a prompt seen before
 // that is text a plug-in wrote, not the server's prompt.

@@ -240,15 +240,9 @@ private:
 
 SFormatAnswer ParseClapAnswer(const std::vector<std::string>& lines) {
     SFormatAnswer answer;
-    SAnswerLines sorted = SplitAnswerLines(lines);
-    answer.info = std::move(sorted.info);
-    answer.warn = std::move(sorted.warn);
-    answer.errors = std::move(sorted.errors);
-    if (sorted.report.empty()) {
-        answer.problem = "the answer holds no report";
-        return answer;
-    }
-    CClapReportReader reader(sorted.report);
+    std::vector<std::string> reportLines;
+    if (!TakeAnswerLines(lines, answer, reportLines)) return answer;
+    CClapReportReader reader(reportLines);
     json report;
     bool pluginAnswer = false;
     if (!reader.Read(report, pluginAnswer)) {

@@ -119,15 +119,9 @@ std::string HexId(uint32_t id) {
 
 SServerAnswer ParseAnswer(const std::vector<std::string>& lines) {
     SServerAnswer answer;
-    SAnswerLines sorted = SplitAnswerLines(lines);
-    answer.info = std::move(sorted.info);
-    answer.warn = std::move(sorted.warn);
-    answer.errors = std::move(sorted.errors);
-    if (sorted.report.empty()) {
-        answer.problem = "the answer holds no report";
-        return answer;
-    }
-    answer.readable = ReadReport(sorted.report, answer.report, answer.problem);
+    std::vector<std::string> reportLines;
+    if (!TakeAnswerLines(lines, answer, reportLines)) return answer;
+    answer.readable = ReadReport(reportLines, answer.report, answer.problem);
     return answer;
 }
 

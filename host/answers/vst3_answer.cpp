@@ -267,15 +267,9 @@ private:
 
 SFormatAnswer ParseVst3Answer(const std::vector<std::string>& lines) {
     SFormatAnswer answer;
-    SAnswerLines sorted = SplitAnswerLines(lines);
-    answer.info = std::move(sorted.info);
-    answer.warn = std::move(sorted.warn);
-    answer.errors = std::move(sorted.errors);
-    if (sorted.report.empty()) {
-        answer.problem = "the answer holds no report";
-        return answer;
-    }
-    CVst3ReportReader reader(sorted.report);
+    std::vector<std::string> reportLines;
+    if (!TakeAnswerLines(lines, answer, reportLines)) return answer;
+    CVst3ReportReader reader(reportLines);
     json report;
     bool classAnswer = false;
     if (!reader.Read(report, classAnswer)) {
