@@ -49,6 +49,10 @@ wine() { /usr/lib/wine/wine64 "$@" </dev/null >>"$work/wine.log" 2>&1; }
 
 step "making a fresh prefix"
 wine wineboot -i || fail "wineboot -i failed: $(tail -5 "$work/wine.log")"
+# Wine keeps the new registry in its server until that ends; a user's prefix
+# has its registry files on disk, and the scan looks for them
+/usr/lib/wine/wineserver -w 2>/dev/null
+[ -f "$prefix/system.reg" ] || fail "the fresh prefix has no system.reg"
 # The user's own program, running through the scan in the same prefix.
 /usr/lib/wine/wine64 notepad </dev/null >/dev/null 2>&1 &
 user_program=$!
