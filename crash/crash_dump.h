@@ -10,9 +10,10 @@
 // dump. The filter hands the exception over, wakes that thread and waits.
 #include <windows.h>
 
+#include "toolkit/pipe_protocol.h"
 #include "toolkit/shared_text.h"
 
-constexpr UINT kCrashExitCode = 9;
+constexpr UINT kCrashExitCode = pipe_protocol::kCrashExitCode;
 constexpr int kDumpPathUnits = 260;  // the terminating zero included
 
 // Stack the system keeps back on a thread that calls plug-ins for the handling

@@ -22,6 +22,11 @@ constexpr char kPrompt[] = "ready:\n";
 // The prompt as a line, its line feed removed.
 constexpr char kPromptLine[] = "ready:";
 
+// The exit code of a server whose plug-in crashed: its filter wrote a dump
+// into the host's dump folder and ended the process. Any other end while a
+// request is under way was the plug-in's doing.
+constexpr unsigned kCrashExitCode = 9;
+
 // Line tags; a colon follows each.
 constexpr char kTagInfo[] = "info";
 constexpr char kTagWarning[] = "warn";

@@ -130,6 +130,9 @@ Json EntryToJson(const SPluginEntry& entry) {
     json["status"] = StatusName(entry.status);
     json["reason"] = entry.reason;
     if (!entry.dump.empty()) json["dump"] = entry.dump;
+    if (entry.crash.is_object()) json["crash"] = entry.crash;
+    if (entry.windows.is_array()) json["windows"] = entry.windows;
+    if (entry.hang.is_object()) json["hang"] = entry.hang;
     if (!entry.hasReport)
         json["report"] = nullptr;
     else if (entry.format == "vst2")
@@ -166,6 +169,10 @@ bool EntryFromJson(const Json& json, SPluginEntry& entry) {
     uint32_t vst2Id = 0;
     if (entry.isSubPlugin && format == EModuleFormat::kVst2 && !GetHexId(json, "subId", vst2Id)) return false;
     GetText(json, "dump", entry.dump);  // only crashes have one
+    // only failures have these; kept as they are, whatever they hold
+    if (json.contains("crash") && json["crash"].is_object()) entry.crash = json["crash"];
+    if (json.contains("windows") && json["windows"].is_array()) entry.windows = json["windows"];
+    if (json.contains("hang") && json["hang"].is_object()) entry.hang = json["hang"];
     const auto report = json.find("report");
     if (report == json.end()) return false;
     entry.hasReport = !report->is_null();

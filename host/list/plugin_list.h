@@ -40,6 +40,13 @@ struct SPluginEntry {
     EScanStatus status = EScanStatus::kError;
     std::string reason;  // why the status is not ok
     std::string dump;    // the crash dump of a crashed server, when one was written
+    // What explains a failure beyond its reason, as the list keeps it
+    // (servers/failure_details.h); null when there is nothing to say: what the
+    // crash dump says, the windows a hung plug-in showed, where a hung server
+    // waited.
+    nlohmann::json crash;
+    nlohmann::json windows;
+    nlohmann::json hang;
     bool hasReport = false;
     SPluginReport report;        // VST 2
     nlohmann::json formatReport;  // VST3 and CLAP: the report as the list keeps it

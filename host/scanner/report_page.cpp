@@ -62,18 +62,12 @@ double Number(const Json& object, const char* key) {
     return found != object.end() && found->is_number() ? found->get<double>() : 0;
 }
 
-std::string Hex(uint64_t value, int digits) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%0*llX", digits, static_cast<unsigned long long>(value));
-    return text;
-}
-
 // A hexadecimal member that may also be a plain JSON number.
-std::string HexText(const Json& object, const char* key, int digits) {
+std::string HexMember(const Json& object, const char* key, int digits) {
     if (!object.is_object()) return "";
     const auto found = object.find(key);
     if (found == object.end()) return "";
-    if (found->is_number_unsigned() || found->is_number_integer()) return Hex(found->get<uint64_t>(), digits);
+    if (found->is_number_unsigned() || found->is_number_integer()) return HexText(found->get<uint64_t>(), digits);
     return found->is_string() ? found->get<std::string>() : "";
 }
 
@@ -157,10 +151,11 @@ std::string Picture(const std::string& path, const std::string& title, size_t la
 void CrashPart(std::string& html, const Json& crash) {
     if (!crash.is_object()) return;
     html += "<h4>Crash</h4>\n<dl>\n";
+    Row(html, "dump unread", Text(crash, "problem"));
     Row(html, "what", Text(crash, "kind"));
     const std::string module = Text(crash, "module");
-    const std::string offset = HexText(crash, "offset", 1);
-    const std::string address = HexText(crash, "address", 8);
+    const std::string offset = HexMember(crash, "offset", 1);
+    const std::string address = HexMember(crash, "address", 8);
     if (!module.empty())
         Row(html, "where", module + (offset.empty() ? "" : "+" + offset) +
                                (address.empty() ? "" : " (" + address + ")"), true);
@@ -170,7 +165,7 @@ void CrashPart(std::string& html, const Json& crash) {
     Row(html, "thread", thread == "main" ? "the server's own thread"
                         : thread == "plug-in" ? "a thread the plug-in started"
                                               : thread);
-    Row(html, "code", HexText(crash, "code", 8), true);
+    Row(html, "code", HexMember(crash, "code", 8), true);
     Row(html, "in words", Text(crash, "text"));
     html += "</dl>\n";
 }
@@ -345,49 +340,11 @@ std::string Base64(const std::string& bytes) {
     return text;
 }
 
-Json CrashToJson(const SCrashDescription& crash) {
-    Json json;
-    json["code"] = Hex(crash.code, 8);
-    json["kind"] = crash.kind;
-    json["address"] = Hex(crash.address, crash.address > 0xFFFFFFFFull ? 16 : 8);
-    json["module"] = crash.module;
-    json["offset"] = Hex(crash.offset, 1);
-    json["thread"] = crash.onMainThread ? "main" : "plug-in";
-    json["text"] = crash.text;
-    return json;
-}
-
-Json WindowsToJson(const std::vector<SWindowSeen>& windows) {
-    Json json = Json::array();
-    for (const SWindowSeen& window : windows) {
-        json.push_back({{"title", window.title},
-                        {"className", window.className},
-                        {"texts", window.texts},
-                        {"message", window.message},
-                        {"picture", window.picturePath}});
-    }
-    return json;
-}
-
-Json HangToJson(const SHangInspection& hang) {
-    return {{"text", hang.text}, {"waitingIn", hang.waitingIn}, {"dump", hang.dumpPath}};
-}
-
 std::string ReportPageHtmlFromJson(const Json& plugins, const SReportPageInputs& extra) {
-    std::vector<Json> merged;
-    if (plugins.is_array()) {
-        for (size_t i = 0; i < plugins.size(); ++i) {
-            if (!plugins[i].is_object()) continue;
-            Json entry = plugins[i];
-            const auto more = extra.extraMembers.find(i);
-            if (more != extra.extraMembers.end() && more->second.is_object())
-                for (auto member = more->second.begin(); member != more->second.end(); ++member)
-                    entry[member.key()] = member.value();
-            merged.push_back(std::move(entry));
-        }
-    }
     std::vector<const Json*> entries, failures;
-    for (const Json& entry : merged) {
+    if (!plugins.is_array()) return ReportPageHtmlFromJson(Json::array(), extra);
+    for (const Json& entry : plugins) {
+        if (!entry.is_object()) continue;
         entries.push_back(&entry);
         if (Text(entry, "status") != "ok") failures.push_back(&entry);
     }

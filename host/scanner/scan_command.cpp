@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdio>
 
 #include "host/discovery/display_path.h"
 #include "host/discovery/module_discovery.h"
@@ -10,6 +11,7 @@
 #include "host/scanner/progress_display.h"
 #include "host/list/list_lock.h"
 #include "host/list/scan_plan.h"
+#include "host/scanner/report_page.h"
 #include "host/scanner/scan_pool.h"
 #include "host/servers/server_process.h"
 #include "host/utf8_text.h"
@@ -44,6 +46,12 @@ CProgressDisplay::EStyle DisplayStyle(EProgressStyle style) {
 // A path as the person running the scan knows it: under Wine, the Linux path
 // (the `scan` script names the drives); elsewhere as it is.
 std::string Shown(const std::wstring& path) { return LinuxPathForDisplay(ToUtf8(path), WinePathMapFromEnvironment()); }
+
+std::string SecondsText(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", seconds);
+    return text;
+}
 
 // How long a scan waits for another one to finish writing the same list.
 const unsigned long kListLockWaitMs = 120000;
@@ -83,6 +91,7 @@ void CompleteScanOptions(SScanOptions& options) {
     options.listPath = FullPath(options.listPath);
     if (options.dumpFolder.empty()) options.dumpFolder = FolderOf(options.listPath) + L"\\plugin-scan-dumps";
     options.dumpFolder = FullPath(options.dumpFolder);
+    if (!options.reportPath.empty()) options.reportPath = FullPath(options.reportPath);
 }
 
 void StopRunningScan() {
@@ -165,6 +174,20 @@ SScanRun RunScan(const SScanOptions& options) {
     say("\n" + SummaryText(run.scanned, run.list, run.facts));
     if (run.exitCode == 0)
         say("\nPlug-in list (" + std::to_string(run.list.size()) + " entries): " + Shown(options.listPath) + "\n");
+    if (!options.reportPath.empty()) {
+        // the whole list as it now stands, or this scan's entries when it could not be saved
+        SReportPageInputs page;
+        page.subtitle = "List " + ToUtf8(options.listPath) + ", " + std::to_string(run.list.size()) +
+                        " entries; this scan looked at " + std::to_string(run.scanned.size()) + " of them in " +
+                        SecondsText(run.facts.seconds) + ".";
+        const std::vector<SPluginEntry>& shown = run.exitCode == 0 ? run.list : run.scanned;
+        if (SaveReportPage(options.reportPath, ReportPageHtml(shown, page), problem)) {
+            say("Report page: " + Shown(options.reportPath) + "\n");
+        } else {
+            say("error: the report page could not be written: " + problem + "\n");
+            run.exitCode = 1;
+        }
+    }
     return run;
 }
 

@@ -16,6 +16,7 @@ const char kScanUsage[] =
     "  --jobs N             servers at once (default: one per processor)\n"
     "  --timeout SECONDS    time for one request before its server is ended (default 30)\n"
     "  --dump-folder DIR    where crashed servers leave their dumps (default: next to the list)\n"
+    "  --report FILE.html   also write the scan as one page to look at in a browser\n"
     "  --rescan             scan unchanged modules again\n"
     "  --retry-failed       scan again modules that crashed, hung or failed before\n"
     "  --trust-moduleinfo   list VST3 bundles that carry a moduleinfo.json from it, without\n"
@@ -58,6 +59,8 @@ bool ParseScanOptions(const std::vector<std::wstring>& arguments, SScanOptions& 
             if (!value(options.serverX86)) return false;
         } else if (argument == L"--server-x64") {
             if (!value(options.serverX64)) return false;
+        } else if (argument == L"--report") {
+            if (!value(options.reportPath)) return false;
         } else if (argument == L"--dump-folder") {
             if (!value(options.dumpFolder)) return false;
         } else if (argument == L"--jobs") {

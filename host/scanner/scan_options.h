@@ -13,6 +13,7 @@ struct SScanOptions {
     std::wstring serverX86;
     std::wstring serverX64;
     std::wstring dumpFolder;  // default: a folder next to the list
+    std::wstring reportPath;  // the HTML page of the scan; none when empty
     unsigned jobs = 0;        // 0: one per processor
     double timeoutSeconds = 30;
     bool rescan = false;

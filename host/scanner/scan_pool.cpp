@@ -8,6 +8,8 @@
 #include "host/list/scan_plan.h"
 #include "host/servers/answer_verdict.h"
 #include "host/servers/dump_files.h"
+#include "host/servers/hang_inspection.h"
+#include "host/crashes/minidump_reader.h"
 #include "host/answers/answer_lines.h"
 #include "host/answers/plugin_report.h"
 #include "host/servers/server_process.h"
@@ -61,6 +63,9 @@ private:
         bool exited = false;
         DWORD exitCode = 0;
         std::wstring dump;
+        SCrashDescription crash;  // what the dump says
+        bool inspected = false;   // the hung server was looked at before it was ended
+        SHangInspection hang;
     };
 
     // The module's own request, then one request per sub-plug-in it names (a
@@ -152,9 +157,12 @@ private:
         m_pool.SetCurrent(m_index, std::string());
         switch (outcome.end) {
             case EAsk::kAnswered: JudgeAnswer(outcome.lines, entry); break;
-            case EAsk::kTimedOut: JudgeTimeout(outcome.lines, m_pool.m_options.timeoutSeconds, entry); break;
+            case EAsk::kTimedOut:
+                JudgeTimeout(outcome.lines, m_pool.m_options.timeoutSeconds,
+                             outcome.inspected ? &outcome.hang : nullptr, entry);
+                break;
             case EAsk::kCrashed:
-                JudgeCrash(outcome.lines, outcome.exited, outcome.exitCode, outcome.dump, entry);
+                JudgeCrash(outcome.lines, outcome.exited, outcome.exitCode, outcome.dump, outcome.crash, entry);
                 break;
         }
         return entry;
@@ -181,12 +189,20 @@ private:
         if (end == EAnswerEnd::kTimeout && !outcome.dump.empty()) end = EAnswerEnd::kClosed;
         if (end == EAnswerEnd::kTimeout) {
             outcome.end = EAsk::kTimedOut;
+            // what it shows and where it waits can only be seen while it runs;
+            // the files go to the worker's folder, which no server dumps into
+            if (!m_dumpFolder.empty()) {
+                outcome.inspected = true;
+                outcome.hang = InspectHungServer(m_server->ProcessId(), m_server->ProcessHandle(), m_dumpFolder,
+                                                 L"server-" + std::to_wstring(m_serversStarted));
+            }
             m_server->Terminate();
         } else {
             outcome.end = EAsk::kCrashed;
             outcome.exited = m_server->WaitForExit(kDumpWaitMs, outcome.exitCode);
             if (!outcome.exited) m_server->Terminate();
             outcome.dump = NewDump();
+            if (!outcome.dump.empty()) outcome.crash = DescribeCrashFile(outcome.dump);
         }
         // whatever it wrote after the cut belongs to no request
         const std::vector<std::string> rest = m_server->TakeLines();

@@ -8,6 +8,7 @@
 #include "host/answers/clap_answer.h"
 #include "host/answers/plugin_report.h"
 #include "host/answers/vst3_answer.h"
+#include "host/servers/failure_details.h"
 #include "host/utf8_text.h"
 
 namespace heliodrum {
@@ -121,27 +122,45 @@ void JudgeAnswer(const std::vector<std::string>& lines, SPluginEntry& entry) {
         JudgeVst2Answer(lines, entry);
 }
 
-void JudgeTimeout(const std::vector<std::string>& lines, double timeoutSeconds, SPluginEntry& entry) {
+void JudgeTimeout(const std::vector<std::string>& lines, double timeoutSeconds, const SHangInspection* hang,
+                  SPluginEntry& entry) {
     TakeProgress(lines, entry);
     entry.status = EScanStatus::kTimeout;
     char text[96];
-    std::snprintf(text, sizeof text, "no answer within %g s; the server was ended", timeoutSeconds);
+    std::snprintf(text, sizeof text, "no answer within %g s", timeoutSeconds);
     entry.reason = text;
+    if (!hang) {
+        entry.reason += "; the server was ended";
+        return;
+    }
+    entry.reason += ": " + hang->text;
+    if (!hang->windows.empty()) entry.windows = WindowsToJson(hang->windows);
+    entry.hang = HangToJson(*hang);
 }
 
 void JudgeCrash(const std::vector<std::string>& lines, bool exited, DWORD exitCode, const std::wstring& dump,
-                SPluginEntry& entry) {
+                const SCrashDescription& crash, SPluginEntry& entry) {
     TakeProgress(lines, entry);
     entry.status = EScanStatus::kCrashed;
-    char text[96];
-    if (exited)
-        std::snprintf(text, sizeof text, "the server ended with exit code %lu (0x%08lX)", static_cast<unsigned long>(exitCode),
-                      static_cast<unsigned long>(exitCode));
-    else
-        std::snprintf(text, sizeof text, "the server's answer pipe broke");
-    entry.reason = text;
     entry.dump = ToUtf8(dump);
-    if (dump.empty()) entry.reason += "; it left no dump";
+    // small codes in decimal as a program passes them; NTSTATUS-like ones in hexadecimal
+    const std::string code = exitCode < 0x10000 ? std::to_string(exitCode) : HexText(exitCode, 8);
+    if (!dump.empty()) {
+        entry.crash = CrashToJson(crash);
+        if (crash.readable)
+            entry.reason = crash.text;
+        else
+            entry.reason = (exited ? "the server ended with exit code " + code : std::string("the server's answer pipe broke")) +
+                           "; its dump cannot be read: " + crash.problem;
+    } else if (!exited) {
+        entry.reason = "the server's answer pipe broke and it did not end; it left no dump";
+    } else if (exitCode != pipe_protocol::kCrashExitCode) {
+        // our filter always writes a dump before it ends the server with its
+        // code: this end was the plug-in's own (ExitProcess, abort, ...)
+        entry.reason = "the plug-in ended the server process (exit code " + code + "); no dump was written";
+    } else {
+        entry.reason = "the server ended with exit code " + code + " after a crash, but it left no dump";
+    }
 }
 
 std::string RequestLine(const std::wstring& path, bool isSubPlugin, const std::string& subId) {

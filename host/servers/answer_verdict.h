@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "host/crashes/minidump_reader.h"
 #include "host/list/plugin_list.h"
+#include "host/servers/hang_inspection.h"
 
 namespace heliodrum {
 
@@ -16,12 +18,15 @@ constexpr size_t kMostLinesPerEntry = 1000;
 // The server answered and prompted again; the entry's format decides how the
 // answer is read. A module answer leaves what to ask for next in subPlugins.
 void JudgeAnswer(const std::vector<std::string>& lines, SPluginEntry& entry);
-// No prompt in time; the server was ended.
-void JudgeTimeout(const std::vector<std::string>& lines, double timeoutSeconds, SPluginEntry& entry);
+// No prompt in time; the server was ended. `hang` is what the scanner saw of
+// it first (the windows it showed, where it waited); null when it was not
+// looked at.
+void JudgeTimeout(const std::vector<std::string>& lines, double timeoutSeconds, const SHangInspection* hang,
+                  SPluginEntry& entry);
 // The answer pipe broke: the server ended with `exitCode` (or could not be
-// waited for) and may have left a dump.
+// waited for) and may have left a dump; `crash` is what that dump says.
 void JudgeCrash(const std::vector<std::string>& lines, bool exited, DWORD exitCode, const std::wstring& dump,
-                SPluginEntry& entry);
+                const SCrashDescription& crash, SPluginEntry& entry);
 
 // The request line for a module or one of its sub-plug-ins, without its line
 // feed; empty when the path is too long to be sent in one request.

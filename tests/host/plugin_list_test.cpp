@@ -42,6 +42,9 @@ std::vector<SPluginEntry> SampleEntries() {
     sub.status = EScanStatus::kCrashed;
     sub.reason = "the server ended with exit code 9 (0x00000009)";
     sub.dump = "C:\\dumps\\ScanServer-x86.mdmp";
+    sub.crash = {{"code", "0xC0000005"}, {"kind", "access violation reading 0x00000000"}, {"module", "shell.dll"}};
+    sub.windows = nlohmann::json::array({{{"title", "Licence"}, {"picture", "C:\\dumps\\server-1-window-1.png"}}});
+    sub.hang = {{"text", "the server waits in shell.dll+0x10"}};
     sub.hasReport = false;
     sub.report = heliodrum::SPluginReport();
 
@@ -86,6 +89,8 @@ TEST(PluginList, RoundTripsEveryFieldThroughValidJson) {
     EXPECT_TRUE(json["plugins"][0]["subId"].is_null());
     EXPECT_EQ("00000022", json["plugins"][1]["subId"]);
     EXPECT_TRUE(json["plugins"][1]["report"].is_null());
+    EXPECT_EQ("shell.dll", json["plugins"][1]["crash"]["module"]);
+    EXPECT_FALSE(json["plugins"][0].contains("crash")) << "an entry with nothing to explain has no such members";
     EXPECT_EQ("vst2", json["plugins"][1]["format"]);
     EXPECT_EQ("vst3", json["plugins"][2]["format"]);
     EXPECT_EQ("Fx", json["plugins"][2]["report"]["subCategories"][0]);

@@ -75,7 +75,7 @@ int wmain(int argc, wchar_t** argv) {
     crash.offset = 0x1A2B;
     crash.onMainThread = false;
     crash.text = "access violation writing 0x00000000 in entry_faults.dll+0x1A2B on a thread the plug-in started";
-    inputs.extraMembers[5] = {{"crash", heliodrum::CrashToJson(crash)}};
+    list[5].crash = heliodrum::CrashToJson(crash);
 
     heliodrum::SHangInspection dialog;
     heliodrum::SWindowSeen box;
@@ -88,12 +88,12 @@ int wmain(int argc, wchar_t** argv) {
     dialog.waitingIn = "entry_shows_dialog.dll+0x1512";
     dialog.dumpPath = "C:\\dumps\\w1-hang.mdmp";
     dialog.text = heliodrum::HangText(dialog.windows, dialog.waitingIn, "");
-    inputs.extraMembers[6] = {{"windows", heliodrum::WindowsToJson(dialog.windows)},
-                              {"hang", heliodrum::HangToJson(dialog)}};
+    list[6].windows = heliodrum::WindowsToJson(dialog.windows);
+    list[6].hang = heliodrum::HangToJson(dialog);
     heliodrum::SHangInspection asleep;
     asleep.waitingIn = "entry_hangs.dll+0x14F1";
     asleep.text = heliodrum::HangText({}, asleep.waitingIn, "");
-    inputs.extraMembers[7] = {{"hang", heliodrum::HangToJson(asleep)}};
+    list[7].hang = heliodrum::HangToJson(asleep);
 
     std::string problem;
     if (!heliodrum::SaveReportPage(argv[2], heliodrum::ReportPageHtml(list, inputs), problem)) {

@@ -91,9 +91,9 @@ TEST(ReportPage, EscapesEveryTextItShows) {
     SReportPageInputs inputs;
     inputs.title = evil;
     inputs.subtitle = evil;
-    inputs.extraMembers[1] = {{"crash", {{"kind", evil}, {"module", evil}, {"text", evil}}},
-                              {"windows", {{{"title", evil}, {"texts", {evil}}}}},
-                              {"hang", {{"text", evil}}}};
+    list[1].crash = {{"kind", evil}, {"module", evil}, {"text", evil}};
+    list[1].windows = {{{"title", evil}, {"texts", {evil}}}};
+    list[1].hang = {{"text", evil}};
     const std::string html = ReportPageHtml(list, inputs);
     EXPECT_EQ(std::string::npos, html.find("<script")) << "no text reaches the page unescaped";
     EXPECT_EQ(std::string::npos, html.find("alert('x')"));
@@ -154,9 +154,10 @@ TEST(ReportPage, EmbedsTheWindowPicturesItCanRead) {
     gone.picturePath = ToUtf8(folder.Path() + L"\\absent.png");
     wrong.picturePath = ToUtf8(notPng);
 
-    SReportPageInputs inputs;
-    inputs.extraMembers[0] = {{"crash", CrashToJson(crash)}, {"windows", WindowsToJson({shown, gone, wrong})}};
-    const std::string html = ReportPageHtml({Vst2("entry_faults.dll", "F", "", EScanStatus::kCrashed)}, inputs);
+    SPluginEntry crashed = Vst2("entry_faults.dll", "F", "", EScanStatus::kCrashed);
+    crashed.crash = CrashToJson(crash);
+    crashed.windows = WindowsToJson({shown, gone, wrong});
+    const std::string html = ReportPageHtml({crashed}, SReportPageInputs());
     const std::string failures = Section(html, "failures");
 
     const std::string embedded = "data:image/png;base64," +

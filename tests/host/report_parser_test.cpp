@@ -5,6 +5,7 @@
 
 #include "host/servers/answer_verdict.h"
 #include "host/answers/plugin_report.h"
+#include "host/utf8_text.h"
 
 namespace heliodrum_test {
 namespace {
@@ -255,8 +256,107 @@ TEST(AnswerVerdict, AFloodOfCallbackLinesIsCutToAThousand) {
     EXPECT_EQ(heliodrum::EScanStatus::kOk, entry.status) << entry.reason;
     ASSERT_EQ(heliodrum::kMostLinesPerEntry, entry.info.size());
     EXPECT_EQ("... 99004 more lines left out", entry.info.back()) << "100003 lines, 999 kept";
-    heliodrum::JudgeTimeout(flood, 10, entry);
+    heliodrum::JudgeTimeout(flood, 10, nullptr, entry);
     EXPECT_EQ(heliodrum::kMostLinesPerEntry, entry.info.size()) << "a cut-off answer is cut the same way";
+}
+
+TEST(AnswerVerdict, ACrashIsExplainedByItsDumpOrByHowTheServerEnded) {
+    heliodrum::SCrashDescription readable;
+    readable.readable = true;
+    readable.code = 0xC0000005;
+    readable.kind = "access violation reading 0x00000000";
+    readable.address = 0x6FE81A2B;
+    readable.module = "plug.dll";
+    readable.offset = 0x1A2B;
+    readable.onMainThread = true;
+    readable.text = "access violation reading 0x00000000 in plug.dll+0x1A2B";
+    heliodrum::SCrashDescription damaged;
+    damaged.problem = "the file is 12 bytes, too short for a header";
+    const heliodrum::SCrashDescription none;
+
+    struct SCase {
+        const char* what;
+        bool exited;
+        DWORD exitCode;
+        const wchar_t* dump;
+        const heliodrum::SCrashDescription& crash;
+        const char* reason;
+        const char* crashMember;  // the crash member's text or problem; null: no crash member
+    };
+    const SCase cases[] = {
+        {"a dump that reads", true, 9, L"C:\\d\\a.mdmp", readable, "access violation reading 0x00000000 in plug.dll+0x1A2B",
+         "access violation reading 0x00000000 in plug.dll+0x1A2B"},
+        {"a damaged dump", true, 9, L"C:\\d\\a.mdmp", damaged,
+         "the server ended with exit code 9; its dump cannot be read: the file is 12 bytes, too short for a header",
+         "the file is 12 bytes, too short for a header"},
+        {"ExitProcess(3)", true, 3, L"", none, "the plug-in ended the server process (exit code 3); no dump was written",
+         nullptr},
+        {"an NTSTATUS exit code", true, 0xC0000409, L"", none,
+         "the plug-in ended the server process (exit code 0xC0000409); no dump was written", nullptr},
+        {"the crash code without a dump", true, 9, L"", none,
+         "the server ended with exit code 9 after a crash, but it left no dump", nullptr},
+        {"a server that would not end", false, 0, L"", none,
+         "the server's answer pipe broke and it did not end; it left no dump", nullptr},
+    };
+    for (const SCase& c : cases) {
+        heliodrum::SPluginEntry entry;
+        heliodrum::JudgeCrash({"info:Calling entry point..."}, c.exited, c.exitCode, c.dump, c.crash, entry);
+        EXPECT_EQ(heliodrum::EScanStatus::kCrashed, entry.status) << c.what;
+        EXPECT_EQ(c.reason, entry.reason) << c.what;
+        EXPECT_EQ(heliodrum::ToUtf8(c.dump), entry.dump) << c.what;
+        if (!c.crashMember) {
+            EXPECT_TRUE(entry.crash.is_null()) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(entry.crash.is_object()) << c.what;
+        const bool read = entry.crash.contains("text");
+        EXPECT_EQ(c.crashMember, entry.crash[read ? "text" : "problem"].get<std::string>()) << c.what;
+    }
+    heliodrum::SPluginEntry entry;
+    heliodrum::JudgeCrash({}, true, 9, L"C:\\d\\a.mdmp", readable, entry);
+    EXPECT_EQ((nlohmann::json{{"code", "0xC0000005"}, {"kind", "access violation reading 0x00000000"},
+                              {"address", "0x6FE81A2B"}, {"module", "plug.dll"}, {"offset", "0x1A2B"},
+                              {"thread", "main"}, {"text", readable.text}}),
+              entry.crash);
+}
+
+TEST(AnswerVerdict, AHangIsExplainedByWhatTheServerShowedAndWhereItWaited) {
+    heliodrum::SHangInspection dialog;
+    heliodrum::SWindowSeen window;
+    window.title = "Licence";
+    window.className = "#32770";
+    window.texts = {"Enter your serial number.", "OK"};
+    window.message = "Enter your serial number.";
+    window.picturePath = "C:\\d\\server-1-window-1.png";
+    dialog.windows = {window};
+    dialog.waitingIn = "plug.dll+0x1394";
+    dialog.dumpPath = "C:\\d\\server-1-hang.mdmp";
+    dialog.text = heliodrum::HangText(dialog.windows, dialog.waitingIn, "");
+
+    heliodrum::SPluginEntry entry;
+    heliodrum::JudgeTimeout({}, 10, &dialog, entry);
+    EXPECT_EQ(heliodrum::EScanStatus::kTimeout, entry.status);
+    EXPECT_EQ("no answer within 10 s: the plug-in shows a dialog \"Licence\" \xE2\x80\x94 \"Enter your serial number.\" "
+              "(the server waits in plug.dll+0x1394)",
+              entry.reason);
+    ASSERT_TRUE(entry.windows.is_array());
+    ASSERT_EQ(1u, entry.windows.size());
+    EXPECT_EQ(window.picturePath, entry.windows[0]["picture"]);
+    EXPECT_EQ(dialog.dumpPath, entry.hang["dump"]);
+
+    heliodrum::SHangInspection asleep;
+    asleep.waitingIn = "plug.dll+0x10A0";
+    asleep.text = heliodrum::HangText({}, asleep.waitingIn, "");
+    heliodrum::SPluginEntry quiet;
+    heliodrum::JudgeTimeout({}, 2.5, &asleep, quiet);
+    EXPECT_EQ("no answer within 2.5 s: the server waits in plug.dll+0x10A0", quiet.reason);
+    EXPECT_TRUE(quiet.windows.is_null()) << "no windows, no member";
+    EXPECT_EQ("plug.dll+0x10A0", quiet.hang["waitingIn"]);
+
+    heliodrum::SPluginEntry unlooked;
+    heliodrum::JudgeTimeout({}, 5, nullptr, unlooked);
+    EXPECT_EQ("no answer within 5 s; the server was ended", unlooked.reason);
+    EXPECT_TRUE(unlooked.hang.is_null());
 }
 
 TEST(AnswerVerdict, RequestLinesFitTheServersReadAndCarryTheSubId) {

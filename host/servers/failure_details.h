@@ -1,0 +1,33 @@
+#pragma once
+// The members of a list entry that explain a failure beyond its reason, made
+// from what the minidump reader and the hang inspection found. The list keeps
+// them as they are; the report page shows them.
+//
+//   "crash":   {"code": "0xC0000005", "kind": "access violation reading 0x00000000",
+//               "address": "0x6FE81A2B", "module": "plug.dll" (empty: outside any module),
+//               "offset": "0x1A2B", "thread": "main" | "plug-in",
+//               "text": "access violation reading 0x00000000 in plug.dll+0x1A2B"}
+//              or, for a dump that cannot be read, {"problem": "..."}
+//   "windows": [{"title": "Licence", "className": "#32770",
+//                "texts": ["Enter your serial number.", "OK"],
+//                "message": "Enter your serial number.",
+//                "picture": "C:\\dumps\\server-1-window-1.png" (empty: none taken)}, ...]
+//   "hang":    {"text": "the server waits in plug.dll+0x1234", "waitingIn": "plug.dll+0x1234",
+//               "dump": "C:\\dumps\\server-1-hang.mdmp"}
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "host/crashes/minidump_reader.h"
+#include "host/servers/hang_inspection.h"
+
+namespace heliodrum {
+
+nlohmann::json CrashToJson(const SCrashDescription& crash);
+nlohmann::json WindowsToJson(const std::vector<SWindowSeen>& windows);
+nlohmann::json HangToJson(const SHangInspection& hang);
+
+// "0x" and upper-case digits, at least `digits` of them.
+std::string HexText(uint64_t value, int digits);
+
+}  // namespace heliodrum
