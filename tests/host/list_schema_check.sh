@@ -68,6 +68,10 @@ for format in formats:
         problems.append(f"no {format} entry carries a report")
 if not any(e["subId"] is not None for e in entries):
     problems.append("no sub-plug-in entry")
+# the members that explain a crash and a hang are checked by the schema too
+for member in ("crash", "hang"):
+    if not any(member in e for e in entries):
+        problems.append(f"no entry explains itself with {member}")
 
 # lists that break the schema must be rejected
 def first(predicate):
@@ -97,6 +101,10 @@ mutations = {
     "a member of its own": put("comment", ""),
     "another list version": lambda l: l.update(version=3),
     "a report that is a text": put("report", "ok"),
+    "a crash without its module": put("crash", {"code": "0xC0000005", "kind": "access violation", "text": "x"}),
+    "a crash code in decimal": put("crash", {"code": "3221225477", "kind": "k", "address": "0x0", "module": "",
+                                             "offset": "0x0", "thread": "main", "text": "t"}),
+    "a window without its picture": put("windows", [{"title": "t", "className": "c", "texts": [], "message": ""}]),
 }
 for what, change in mutations.items():
     if validator.is_valid(broken(change)):

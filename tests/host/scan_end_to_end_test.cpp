@@ -76,9 +76,13 @@ std::vector<std::string> Names(const std::vector<SPluginEntry>& entries) {
     return names;
 }
 
-void ExpectCrash(const SPluginEntry& entry, const char* what) {
+// The crash is named from the dump: its kind, then the module and offset.
+void ExpectCrash(const SPluginEntry& entry, const char* what, const std::string& module, const char* thread) {
     EXPECT_EQ(EScanStatus::kCrashed, entry.status) << what << ": " << entry.reason;
-    EXPECT_NE(std::string::npos, entry.reason.find("exit code 9 ")) << what << ": " << entry.reason;
+    EXPECT_NE(std::string::npos, entry.reason.find(" in " + module + "+0x")) << what << ": " << entry.reason;
+    ASSERT_TRUE(entry.crash.is_object()) << what;
+    EXPECT_EQ(module, entry.crash.value("module", "")) << what;
+    EXPECT_EQ(thread, entry.crash.value("thread", "")) << what;
     ASSERT_FALSE(entry.dump.empty()) << what;
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(heliodrum::FromUtf8(entry.dump).c_str())) << entry.dump;
 }
@@ -134,11 +138,16 @@ TEST(ScanEndToEnd, EveryModuleAndSubPluginGetsAStatusAndReRunsSkipBlacklistResca
 
     const SPluginEntry& hangs = entries["entry_hangs.dll"];
     EXPECT_EQ(EScanStatus::kTimeout, hangs.status) << hangs.reason;
-    EXPECT_EQ("no answer within 5 s; the server was ended", hangs.reason);
+    // looked at before it was ended: no window, the place it waits in
+    EXPECT_EQ(0u, hangs.reason.find("no answer within 5 s: the server waits in entry_hangs.dll+0x")) << hangs.reason;
+    EXPECT_TRUE(hangs.windows.is_null());
+    ASSERT_TRUE(hangs.hang.is_object());
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES,
+              GetFileAttributesW(heliodrum::FromUtf8(hangs.hang.value("dump", "")).c_str())) << hangs.hang.dump();
     EXPECT_GE(hangs.seconds, kTimeoutSeconds - 0.1);
     EXPECT_TRUE(Holds(hangs.info, "Calling entry point...")) << "the progress before the hang is kept";
-    ExpectCrash(entries["entry_faults.dll"], "entry point fault");
-    ExpectCrash(entries["entry_thread_faults.dll"], "a plug-in thread's fault");
+    ExpectCrash(entries["entry_faults.dll"], "entry point fault", "entry_faults.dll", "main");
+    ExpectCrash(entries["entry_thread_faults.dll"], "a plug-in thread's fault", "entry_thread_faults.dll", "plug-in");
     EXPECT_EQ(EScanStatus::kFailed, entries["bad_magic.dll"].status);
     EXPECT_FALSE(entries["bad_magic.dll"].reason.empty());
     EXPECT_EQ(EScanStatus::kUnsupported, entries["notes.dll"].status);
@@ -149,7 +158,7 @@ TEST(ScanEndToEnd, EveryModuleAndSubPluginGetsAStatusAndReRunsSkipBlacklistResca
     // load the shell again by its own path and the rest go on as before
     EXPECT_EQ(EScanStatus::kOk, entries["shell_bad_subs.dll"].status);
     EXPECT_EQ(EScanStatus::kOk, entries["shell_bad_subs.dll>00000011"].status);
-    ExpectCrash(entries["shell_bad_subs.dll>00000022"], "a sub-plug-in's fault");
+    ExpectCrash(entries["shell_bad_subs.dll>00000022"], "a sub-plug-in's fault", "shell_bad_subs.dll", "main");
     EXPECT_EQ(EScanStatus::kTimeout, entries["shell_bad_subs.dll>00000033"].status);
     const SPluginEntry& last = entries["shell_bad_subs.dll>00000044"];
     EXPECT_EQ(EScanStatus::kOk, last.status) << last.reason;
@@ -212,7 +221,7 @@ TEST(ScanEndToEnd, EveryModuleAndSubPluginGetsAStatusAndReRunsSkipBlacklistResca
     entries = ByName(run.list);
     EXPECT_EQ(9u, run.list.size());
     EXPECT_EQ(EScanStatus::kTimeout, entries["entry_hangs.dll"].status);
-    ExpectCrash(entries["entry_faults.dll"], "the fault again");
+    ExpectCrash(entries["entry_faults.dll"], "the fault again", "entry_faults.dll", "main");
 }
 
 TEST(ScanEndToEnd, EachWorkerKeepsOneServerForAllItsRequests) {
@@ -245,8 +254,8 @@ TEST(ScanEndToEnd, TwoCrashesOfOneWorkerKeepTwoDumps) {
     folder.Copy("entry_faults", L"b.dll");
     const heliodrum::SScanRun run = heliodrum::RunScan(folder.Options(1));
     ASSERT_EQ(2u, run.list.size());
-    ExpectCrash(run.list[0], "the first crash");
-    ExpectCrash(run.list[1], "the second crash");
+    ExpectCrash(run.list[0], "the first crash", "a.dll", "main");
+    ExpectCrash(run.list[1], "the second crash", "b.dll", "main");
     EXPECT_NE(run.list[0].dump, run.list[1].dump) << "each crash names its own dump";
 }
 
