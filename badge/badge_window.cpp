@@ -68,6 +68,17 @@ void CreateBadgeWindow(HINSTANCE instance, HWND owner) {
     SetActiveWindow(g_badgeWindow);
 }
 
+void DestroyBadgeWindow() {
+    if (!g_badgeWindow) return;
+    // DestroyWindow hides a visible window first, and under Wine's X11 driver
+    // hiding a window the driver counts as managed (ours is: it is activated)
+    // waits for the window manager to confirm the window was mapped, up to 2 s
+    // on a display without one. A window no longer marked visible is not
+    // hidden but destroyed at once, and disappears with its X window.
+    SetWindowLongPtrW(g_badgeWindow, GWL_STYLE, GetWindowLongPtrW(g_badgeWindow, GWL_STYLE) & ~static_cast<LONG_PTR>(WS_VISIBLE));
+    DestroyWindow(g_badgeWindow);
+}
+
 LRESULT CALLBACK BadgeWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     // every point is title bar, so the default handling drags the badge
     if (message == WM_NCHITTEST) return HTCAPTION;

@@ -24,4 +24,8 @@ extern UpdateLayeredWindowFunction g_updateLayeredWindow;
 // made and g_badgeWindow stays null; everything else carries on without a badge.
 void CreateBadgeWindow(HINSTANCE instance, HWND owner);
 
+// Destroys the badge at the server's stop, without the wait for a window
+// manager that hiding it first would cost; nothing without a badge.
+void DestroyBadgeWindow();
+
 LRESULT CALLBACK BadgeWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -2,9 +2,10 @@
 // counterpart in the same run: one server for many plug-ins against one per
 // plug-in (a), a shell's sub-plug-ins against plain requests (b), two servers
 // against one (c), the server's own cost per request against a bare pipe (d),
-// and the server's memory after many requests (e). Not a test: it prints.
+// and the server's memory after many requests (e); a VST3 class request
+// against a VST 2 one (f); a server's stop (g). Not a test: it prints.
 //
-//   heliodrum-bench [--only abcdef] [--full] [--processes N] [--requests N] [--held-module-only]
+//   heliodrum-bench [--only abcdefg] [--full] [--processes N] [--requests N] [--held-module-only]
 //
 // Run from the build's bin folder; it uses ScanServer-<arch>.exe there, the
 // test plug-ins in bin\plugins and the 500-sub-plug-in shell in
@@ -15,6 +16,7 @@
 #include <psapi.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <memory>
@@ -387,12 +389,44 @@ void MemoryGrowth(bool all) {
                 seconds);
 }
 
+// (g) how long a server takes to end once its request pipe closes, the median
+// of five, each after one request. Printed for the display this run has (or
+// none): tests/end_to_end/server_stop_check.sh runs it with and without one.
+void ServerStop() {
+    std::vector<double> stops;
+    for (int i = 0; i < 5; ++i) {
+        CServerProcess server;
+        heliodrum::SServerLaunch launch;
+        launch.executable = Server();
+        std::string error;
+        std::vector<std::string> lines;
+        if (!server.Start(launch, error) || server.ReadAnswer(lines, kAnswerMs) != EAnswerEnd::kPrompt ||
+            !server.Write(heliodrum::ToUtf8(Plugin(L"plain_effect")) + "\n") ||
+            server.ReadAnswer(lines, kAnswerMs) != EAnswerEnd::kPrompt) {
+            std::printf("(g) %s the server did not start and answer: %s\n", kArch, error.c_str());
+            ++g_failures;
+            return;
+        }
+        const double start = Now();
+        server.CloseInput();
+        DWORD exitCode = 0;
+        if (!server.WaitForExit(kAnswerMs, exitCode)) ++g_failures;
+        stops.push_back(Now() - start);
+    }
+    std::sort(stops.begin(), stops.end());
+    wchar_t display[64] = L"";
+    const bool hasDisplay = GetEnvironmentVariableW(L"DISPLAY", display, 64) > 0;
+    std::printf("(g) %s server stop after its request pipe closes: %.1f ms (median of %zu; %s%s)\n", kArch,
+                stops[stops.size() / 2] * 1000.0, stops.size(), hasDisplay ? "display " : "no display",
+                hasDisplay ? heliodrum::ToUtf8(display).c_str() : "");
+}
+
 }  // namespace
 
 int wmain() {
     int count = 0;
     LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
-    std::wstring only = L"abcdef";
+    std::wstring only = L"abcdefg";
     bool all = false;
     for (int i = 1; words && i < count; ++i) {
         const std::wstring word = words[i];
@@ -418,6 +452,7 @@ int wmain() {
     if (only.find(L'd') != std::wstring::npos) ServerCost();
     if (only.find(L'e') != std::wstring::npos) MemoryGrowth(all);
     if (only.find(L'f') != std::wstring::npos) Vst3ClassAgainstVst2Plain();
+    if (only.find(L'g') != std::wstring::npos) ServerStop();
     if (g_failures) std::printf("warning: %zu requests did not describe their plug-in\n", g_failures);
     return 0;
 }

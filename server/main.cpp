@@ -50,7 +50,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
         RunDisplayLoop();
 
     FreeCachedModule();
-    if (g_badgeWindow) DestroyWindow(g_badgeWindow);
+    DestroyBadgeWindow();
     Gdiplus::GdiplusShutdown(g_gdiplusToken);
     return 0;
 }
