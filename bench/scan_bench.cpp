@@ -3,9 +3,10 @@
 // plug-in (a), a shell's sub-plug-ins against plain requests (b), two servers
 // against one (c), the server's own cost per request against a bare pipe (d),
 // and the server's memory after many requests (e); a VST3 class request
-// against a VST 2 one (f); a server's stop (g). Not a test: it prints.
+// against a VST 2 one (f); a server's stop (g); what crashing plug-ins add to
+// a scan (h). Not a test: it prints.
 //
-//   heliodrum-bench [--only abcdefg] [--full] [--processes N] [--requests N] [--held-module-only]
+//   heliodrum-bench [--only abcdefgh] [--full] [--processes N] [--requests N] [--held-module-only]
 //
 // Run from the build's bin folder; it uses ScanServer-<arch>.exe there, the
 // test plug-ins in bin\plugins and the 500-sub-plug-in shell in
@@ -64,10 +65,10 @@ std::wstring Plugin(const wchar_t* name) { return Bin() + L"plugins\\" + name + 
 // its own as a folder of real plug-ins would.
 class CCopies {
 public:
-    CCopies(const std::wstring& source, size_t count) {
+    CCopies(const std::wstring& source, size_t count, const wchar_t* tag = L"") {
         wchar_t temp[MAX_PATH];
         GetTempPathW(MAX_PATH, temp);
-        m_folder = std::wstring(temp) + L"heliodrum-bench-" + std::to_wstring(GetCurrentProcessId());
+        m_folder = std::wstring(temp) + L"heliodrum-bench-" + std::to_wstring(GetCurrentProcessId()) + tag;
         CreateDirectoryW(m_folder.c_str(), nullptr);
         for (size_t i = 0; i < count; ++i) {
             m_paths.push_back(m_folder + L"\\plugin-" + std::to_wstring(i) + L".dll");
@@ -389,6 +390,84 @@ void MemoryGrowth(bool all) {
                 seconds);
 }
 
+// Deletes a folder with everything in it.
+void RemoveTree(const std::wstring& folder) {
+    WIN32_FIND_DATAW found;
+    const CScopedFindHandle search(FindFirstFileW((folder + L"\\*").c_str(), &found));
+    if (search) {
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(folder + L"\\" + name);
+            else DeleteFileW((folder + L"\\" + name).c_str());
+        } while (FindNextFileW(search.Get(), &found));
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+
+// A scan through the pool with one server; the seconds it took.
+double PoolScan(const std::vector<std::wstring>& folders, const std::wstring& dumpFolder, size_t& crashed) {
+    std::vector<std::string> problems;
+    const std::vector<heliodrum::SModuleFile> modules = heliodrum::DiscoverModules(folders, problems);
+    heliodrum::SPoolOptions options;
+    options.serverX86 = options.serverX64 = Server();
+    options.jobs = 1;
+    options.dumpFolder = dumpFolder;
+    heliodrum::CScanPool pool(options);
+    const double start = Now();
+    const auto results = pool.Run(modules, nullptr, nullptr, 20);
+    const double seconds = Now() - start;
+    crashed = 0;
+    for (const auto& result : results) {
+        if (result.status == heliodrum::EScanStatus::kCrashed && !result.dump.empty()) ++crashed;
+        else if (result.status != heliodrum::EScanStatus::kOk) ++g_failures;
+    }
+    return seconds;
+}
+
+// (h) 7 good modules and 3 that crash against the 7 good alone, one server at
+// a time through the pool: what the crashes add, in dump times. A dump time is
+// measured alone in the same run: from a crashing request to its server's end.
+void CrashesAgainstGood() {
+    CCopies good(Plugin(L"plain_effect"), 7, L"-good");
+    CCopies crashing(Plugin(L"entry_faults"), 3, L"-crash");
+    const std::wstring dumps = good.Folder() + L"-dumps";
+    CreateDirectoryW(dumps.c_str(), nullptr);
+
+    heliodrum::SServerLaunch launch;
+    launch.executable = Server();
+    launch.dumpFolder = dumps;
+    CServerProcess server;
+    std::string error;
+    std::vector<std::string> lines;
+    if (!server.Start(launch, error) || server.ReadAnswer(lines, kAnswerMs) != EAnswerEnd::kPrompt) {
+        std::printf("(h) %s the server did not start: %s\n", kArch, error.c_str());
+        ++g_failures;
+        return;
+    }
+    double start = Now();
+    server.Write(Request(crashing.Paths()[0]) + "\n");
+    DWORD exitCode = 0;
+    const bool ended = server.ReadAnswer(lines, kAnswerMs) == EAnswerEnd::kClosed && server.WaitForExit(kAnswerMs, exitCode);
+    const double dumpTime = Now() - start;
+    if (!ended || exitCode != 9) ++g_failures;
+    // what every crash costs beside its dump: the server that replaces it
+    start = Now();
+    std::unique_ptr<CServerProcess> fresh = StartServer();
+    const double startTime = Now() - start;
+    StopServer(fresh);
+
+    size_t crashed = 0;
+    const double goodOnly = PoolScan({good.Folder()}, dumps, crashed);
+    const double withCrashes = PoolScan({good.Folder(), crashing.Folder()}, dumps, crashed);
+    if (crashed != 3) ++g_failures;
+    const double extra = withCrashes - goodOnly;
+    std::printf("(h) %s 7 good modules %.2f s, with 3 crashing %.2f s (%zu dumps); one dump %.2f s, one server "
+                "start %.2f s; the crashes add %.2f s, %.2f dump times (goal <= 1.5)\n",
+                kArch, goodOnly, withCrashes, crashed, dumpTime, startTime, extra, extra / dumpTime);
+    RemoveTree(dumps);  // the dumps: a few MB each
+}
+
 // (g) how long a server takes to end once its request pipe closes, the median
 // of five, each after one request. Printed for the display this run has (or
 // none): tests/end_to_end/server_stop_check.sh runs it with and without one.
@@ -426,7 +505,7 @@ void ServerStop() {
 int wmain() {
     int count = 0;
     LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
-    std::wstring only = L"abcdefg";
+    std::wstring only = L"abcdefgh";
     bool all = false;
     for (int i = 1; words && i < count; ++i) {
         const std::wstring word = words[i];
@@ -453,6 +532,7 @@ int wmain() {
     if (only.find(L'e') != std::wstring::npos) MemoryGrowth(all);
     if (only.find(L'f') != std::wstring::npos) Vst3ClassAgainstVst2Plain();
     if (only.find(L'g') != std::wstring::npos) ServerStop();
+    if (only.find(L'h') != std::wstring::npos) CrashesAgainstGood();
     if (g_failures) std::printf("warning: %zu requests did not describe their plug-in\n", g_failures);
     return 0;
 }

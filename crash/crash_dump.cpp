@@ -39,6 +39,14 @@ SDumpWriter g_writer;
 MiniDumpWriteDumpFunction LoadMiniDumpWriter() {
     HMODULE dbghelp = LoadLibraryW(L"DbgHelp.dll");
     if (!dbghelp) return nullptr;
+    // Wine's writer first sets up the symbol handler for the process, reading
+    // every module's symbols (the DWARF debug information of Wine's own DLLs
+    // takes seconds), although a MiniDumpNormal dump keeps none. Set up here
+    // without reading any modules, the writer finds it ready and goes on.
+    using SymInitializeFunction = BOOL(WINAPI*)(HANDLE, PCWSTR, BOOL);
+    const auto initialize =
+        reinterpret_cast<SymInitializeFunction>(reinterpret_cast<void*>(GetProcAddress(dbghelp, "SymInitializeW")));
+    if (initialize) initialize(GetCurrentProcess(), nullptr, FALSE);
     return reinterpret_cast<MiniDumpWriteDumpFunction>(
         reinterpret_cast<void*>(GetProcAddress(dbghelp, "MiniDumpWriteDump")));
 }

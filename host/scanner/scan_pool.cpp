@@ -30,6 +30,19 @@ std::string FileName(const std::wstring& path) {
 
 // How long a crashing server may take to write its dump and end.
 const DWORD kDumpWaitMs = 60000;
+// How often a request under way looks into its server's dump folder: a
+// crashing server writes its dump for seconds before its answer pipe breaks,
+// and the worker need not wait for that.
+const DWORD kCrashCheckMs = 100;
+// How long a server whose answer pipe broke may take to be seen as ended.
+const DWORD kEndAfterBreakMs = 2000;
+
+// The dump a server wrote into its folder since it started, if any.
+std::wstring NewDumpIn(const std::wstring& folder, const std::set<std::wstring>& before) {
+    for (const std::wstring& dump : ListDumpFiles(folder))
+        if (!before.count(dump)) return dump;
+    return std::wstring();
+}
 
 int QueueIndex(EModuleKind kind) { return kind == EModuleKind::kX86 ? 0 : 1; }
 
@@ -66,6 +79,14 @@ private:
         SCrashDescription crash;  // what the dump says
         bool inspected = false;   // the hung server was looked at before it was ended
         SHangInspection hang;
+        // A crashed server still writing its dump: the pool completes the
+        // entry when it ends, while this worker goes on with a fresh server.
+        std::unique_ptr<SCrashingServer> crashing;
+    };
+
+    struct SRequest {
+        SPluginEntry entry;
+        bool completesLater = false;  // the entry is the pool's to finish (a crash under way)
     };
 
     // The module's own request, then one request per sub-plug-in it names (a
@@ -88,30 +109,39 @@ private:
     }
 
     void ScanWithServer(const SModuleFile& module, std::vector<SPluginEntry>& entries) {
-        entries.push_back(Request(module, false, std::string(), std::string()));
+        SRequest asked = Request(module, false, std::string(), std::string(), true);
+        if (asked.completesLater) return;  // a crash names no sub-plug-ins
+        entries.push_back(std::move(asked.entry));
         if (module.format == EModuleFormat::kVst3) CompareWithModuleInfo(module, entries.back());
         const SPluginEntry parent = entries.back();
         m_pool.Finish(parent);
         if (!parent.hasReport || parent.subPlugins.empty()) return;
         m_pool.AddTotal(parent.subPlugins.size());
         bool primeFailed = false;
-        for (const SSubPluginRef& sub : parent.subPlugins) {
+        for (const SSubPluginRef& ref : parent.subPlugins) {
             if (m_pool.Stopped()) return;
             // a fresh server (the last one hung or died on a sub-plug-in)
             // loads a VST 2 shell once by its own path, so the remaining
             // sub-plug-ins find it loaded as before; the other formats load
             // their module on a sub-plug-in's request themselves
             if (!m_server && !primeFailed && module.format == EModuleFormat::kVst2) {
-                const SPluginEntry prime = Request(module, false, std::string(), std::string());
-                primeFailed = prime.status != EScanStatus::kOk && prime.status != EScanStatus::kFailed;
+                const EScanStatus prime = Request(module, false, std::string(), std::string(), false).entry.status;
+                primeFailed = prime != EScanStatus::kOk && prime != EScanStatus::kFailed;
             }
-            entries.push_back(Request(module, true, sub.id, sub.name));
+            SRequest sub = Request(module, true, ref.id, ref.name, true);
+            if (sub.completesLater) continue;
+            entries.push_back(std::move(sub.entry));
             m_pool.Finish(entries.back());
         }
     }
 
-    SPluginEntry Request(const SModuleFile& module, bool isSub, const std::string& subId, const std::string& subName) {
-        SPluginEntry entry = ModuleEntry(module);
+    // `record`: the entry goes into the results (a shell's priming request's
+    // does not).
+    SRequest Request(const SModuleFile& module, bool isSub, const std::string& subId, const std::string& subName,
+                     bool record) {
+        SRequest request;
+        SPluginEntry& entry = request.entry;
+        entry = ModuleEntry(module);
         entry.isSubPlugin = isSub;
         entry.subId = subId;
         entry.subName = subName;
@@ -120,7 +150,7 @@ private:
         if (line.empty()) {
             entry.status = EScanStatus::kError;
             entry.reason = "the path is too long for a request line";
-            return entry;
+            return request;
         }
         m_pool.SetCurrent(m_index, FileName(module.path) + (isSub ? pipe_protocol::kSubIdSeparator + subId : std::string()));
         // Lines that came while no request was under way were written by a
@@ -137,7 +167,7 @@ private:
             if (!EnsureServer(module.kind, error)) {
                 entry.status = EScanStatus::kError;
                 entry.reason = "the " + entry.architecture + " server could not be started: " + error;
-                return entry;
+                return request;
             }
             outcome = Ask(line);
             if (outcome.end != EAsk::kAnswered || AnswerBelongsTo(outcome.lines, line, problem)) break;
@@ -152,7 +182,7 @@ private:
             entry.reason = "its answer held lines the server did not write (" + problem +
                            "), twice: the plug-in writes into the server's answer pipe";
             m_pool.SetCurrent(m_index, std::string());
-            return entry;
+            return request;
         }
         m_pool.SetCurrent(m_index, std::string());
         switch (outcome.end) {
@@ -162,10 +192,16 @@ private:
                              outcome.inspected ? &outcome.hang : nullptr, entry);
                 break;
             case EAsk::kCrashed:
-                JudgeCrash(outcome.lines, outcome.exited, outcome.exitCode, outcome.dump, outcome.crash, entry);
+                if (outcome.crashing) {
+                    entry.status = EScanStatus::kCrashed;
+                    request.completesLater = true;
+                    m_pool.FinishWhenEnded(std::move(outcome.crashing), entry, std::move(outcome.lines), record);
+                } else {
+                    JudgeCrash(outcome.lines, outcome.exited, outcome.exitCode, outcome.dump, outcome.crash, entry);
+                }
                 break;
         }
-        return entry;
+        return request;
     }
 
     SOutcome Ask(const std::string& line) {
@@ -175,7 +211,13 @@ private:
         if (end != EAnswerEnd::kClosed) {
             for (;;) {
                 const ULONGLONG now = GetTickCount64();
-                end = m_server->ReadAnswer(outcome.lines, now < deadline ? static_cast<DWORD>(deadline - now) : 0);
+                const DWORD left = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
+                const bool watchDumps = !m_serverDumpFolder.empty() && left > kCrashCheckMs;
+                end = m_server->ReadAnswer(outcome.lines, watchDumps ? kCrashCheckMs : left);
+                if (end == EAnswerEnd::kTimeout && watchDumps) {
+                    if (NewDump().empty()) continue;
+                    break;  // crashing: the dump under way says so
+                }
                 // the prompt can only follow a whole report; a prompt's text
                 // before that is the tail of a plug-in's text that held a line feed
                 if (end != EAnswerEnd::kPrompt || AnswerIsComplete(outcome.lines)) break;
@@ -199,8 +241,17 @@ private:
             m_server->Terminate();
         } else {
             outcome.end = EAsk::kCrashed;
-            outcome.exited = m_server->WaitForExit(kDumpWaitMs, outcome.exitCode);
-            if (!outcome.exited) m_server->Terminate();
+            // a server whose pipe broke has ended or is about to; one that is
+            // still writing its dump ends in the background
+            outcome.exited = m_server->WaitForExit(end == EAnswerEnd::kClosed && outcome.dump.empty() ? kEndAfterBreakMs : 0,
+                                                   outcome.exitCode);
+            if (!outcome.exited) {
+                outcome.crashing = std::make_unique<SCrashingServer>();
+                outcome.crashing->server = std::move(m_server);
+                outcome.crashing->dumpFolder = m_serverDumpFolder;
+                outcome.crashing->dumpsBefore = m_dumpsBefore;
+                return outcome;
+            }
             outcome.dump = NewDump();
             if (!outcome.dump.empty()) outcome.crash = DescribeCrashFile(outcome.dump);
         }
@@ -212,11 +263,7 @@ private:
     }
 
     // The dump this worker's server wrote since it started, if any.
-    std::wstring NewDump() const {
-        for (const std::wstring& dump : ListDumpFiles(m_serverDumpFolder))
-            if (!m_dumpsBefore.count(dump)) return dump;
-        return std::wstring();
-    }
+    std::wstring NewDump() const { return NewDumpIn(m_serverDumpFolder, m_dumpsBefore); }
 
     bool EnsureServer(EModuleKind kind, std::string& error) {
         if (m_server && m_kind == kind && m_server->IsRunning()) return true;
@@ -319,19 +366,26 @@ std::vector<SPluginEntry> CScanPool::Run(const std::vector<SModuleFile>& modules
     }
     std::vector<std::unique_ptr<CPoolWorker>> workers;
     std::vector<std::thread> threads;
-    std::atomic<size_t> running{count};
+    m_busy = count;
     for (size_t i = 0; i < count; ++i) {
         workers.push_back(std::make_unique<CPoolWorker>(*this, i));
-        threads.emplace_back([&running, worker = workers.back().get()] {
+        threads.emplace_back([this, worker = workers.back().get()] {
             worker->Run();
-            --running;
+            --m_busy;
         });
     }
-    while (running > 0) {
+    // until the workers and the crashed servers they left behind are done
+    while (m_busy > 0) {
         if (tick) tick();
         Sleep(tickMs);
     }
     for (std::thread& thread : threads) thread.join();
+    std::vector<std::thread> enders;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        enders.swap(m_enders);
+    }
+    for (std::thread& thread : enders) thread.join();
     if (tick) tick();
     std::lock_guard<std::mutex> hold(m_lock);
     m_finished = nullptr;
@@ -370,6 +424,32 @@ void CScanPool::Finish(SPluginEntry entry) {
     ++m_progress.done;
     if (entry.status != EScanStatus::kOk) ++m_progress.failures;
     if (m_finished) m_finished(entry, m_progress);
+}
+
+void CScanPool::FinishWhenEnded(std::unique_ptr<SCrashingServer> crashing, SPluginEntry entry,
+                                std::vector<std::string> lines, bool record) {
+    ++m_busy;
+    auto finish = [this, crashing = std::move(crashing), entry = std::move(entry), lines = std::move(lines),
+                   record]() mutable {
+        DWORD exitCode = 0;
+        const bool exited = crashing->server->WaitForExit(kDumpWaitMs, exitCode);
+        if (!exited) crashing->server->Terminate();
+        const std::vector<std::string> rest = crashing->server->TakeLines();
+        lines.insert(lines.end(), rest.begin(), rest.end());
+        const std::wstring dump = NewDumpIn(crashing->dumpFolder, crashing->dumpsBefore);
+        JudgeCrash(lines, exited, exitCode, dump, dump.empty() ? SCrashDescription() : DescribeCrashFile(dump), entry);
+        crashing->server.reset();
+        if (record) {
+            {
+                std::lock_guard<std::mutex> hold(m_lock);
+                m_results.push_back(entry);
+            }
+            Finish(entry);
+        }
+        --m_busy;
+    };
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_enders.emplace_back(std::move(finish));
 }
 
 void CScanPool::CountServerStart() {

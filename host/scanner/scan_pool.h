@@ -7,15 +7,26 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "host/discovery/module_discovery.h"
 #include "host/list/plugin_list.h"
+#include "host/servers/server_process.h"
 #include "toolkit/scoped_handle.h"
 
 namespace heliodrum {
+
+// A crashed server still writing its dump, and where to look for the dump.
+struct SCrashingServer {
+    std::unique_ptr<CServerProcess> server;
+    std::wstring dumpFolder;
+    std::set<std::wstring> dumpsBefore;
+};
 
 struct SPoolOptions {
     std::wstring serverX86;
@@ -67,14 +78,20 @@ private:
     void SetCurrent(size_t worker, const std::string& label);
     void Finish(SPluginEntry entry);
     void CountServerStart();
+    // Completes a crashed request's entry once its server has written its dump
+    // and ended, on a thread of its own, and records it unless `record` is false.
+    void FinishWhenEnded(std::unique_ptr<SCrashingServer> crashing, SPluginEntry entry,
+                         std::vector<std::string> lines, bool record);
 
     SPoolOptions m_options;
     CScopedKernelHandle m_job;  // ends every server with the scanner, however it ends
     std::atomic<bool> m_stopping{false};
+    std::atomic<size_t> m_busy{0};  // workers and crashed servers not yet ended
 
     std::mutex m_lock;
     std::vector<SModuleFile> m_queue[2];  // x86, x64; taken from the back
     std::vector<SPluginEntry> m_results;
+    std::vector<std::thread> m_enders;  // FinishWhenEnded's threads
     SPoolProgress m_progress;
     std::function<void(const SPluginEntry&, const SPoolProgress&)> m_finished;
 };

@@ -326,7 +326,19 @@ bool WriteProcessDump(DWORD processId, HANDLE process, const std::wstring& path,
             return false;
         }
         const std::lock_guard<std::mutex> hold(g_dbghelpLock);
+        // Wine's writer sets the symbol handler up for the process first and
+        // reads every module's symbols (seconds of DWARF parsing) that a
+        // MiniDumpNormal dump does not keep; set up here without them, it is
+        // found ready.
+        using SymInitializeFunction = BOOL(WINAPI*)(HANDLE, PCWSTR, BOOL);
+        using SymCleanupFunction = BOOL(WINAPI*)(HANDLE);
+        const auto initialize = reinterpret_cast<SymInitializeFunction>(
+            reinterpret_cast<void*>(GetProcAddress(dbghelp.Get(), "SymInitializeW")));
+        const auto cleanup =
+            reinterpret_cast<SymCleanupFunction>(reinterpret_cast<void*>(GetProcAddress(dbghelp.Get(), "SymCleanup")));
+        const bool ready = initialize && cleanup && initialize(process, nullptr, FALSE);
         written = writeDump(process, processId, file.Get(), MiniDumpNormal, nullptr, nullptr, nullptr) != FALSE;
+        if (ready) cleanup(process);
         if (!written) {
             // its last error is an HRESULT, read in hexadecimal
             char error[16];
