@@ -250,28 +250,43 @@ void WholeShell() {
                 (perPlain - load) * 1000, perSub / (perPlain - load));
 }
 
-// (c) two servers against one on the same modules, through the scanner's pool
+// Seconds of one pool run with `jobs` servers over the modules.
+double PoolRun(const std::vector<heliodrum::SModuleFile>& modules, unsigned jobs) {
+    heliodrum::SPoolOptions options;
+    options.serverX86 = options.serverX64 = Server();
+    options.jobs = jobs;
+    heliodrum::CScanPool pool(options);
+    const double start = Now();
+    const auto results = pool.Run(modules, nullptr, nullptr, 20);
+    const double seconds = Now() - start;
+    for (const auto& result : results) g_failures += result.status != heliodrum::EScanStatus::kOk;
+    return seconds;
+}
+
+// (c) two servers against one on the same modules, through the scanner's pool:
+// plug-ins that do real work while they are examined (tens of milliseconds of
+// table building in the entry point), and plug-ins that do nothing, where the
+// pipe round trips through the single wineserver are all the work there is
 void TwoServersAgainstOne(bool all) {
-    const size_t count = Count(400, 200, all);
-    CCopies copies(Plugin(L"plain_effect"), count);
-    std::vector<std::string> problems;
-    const std::vector<heliodrum::SModuleFile> modules = heliodrum::DiscoverModules({copies.Folder()}, problems);
-    double seconds[2];
-    for (unsigned jobs = 1; jobs <= 2; ++jobs) {
-        heliodrum::SPoolOptions options;
-        options.serverX86 = options.serverX64 = Server();
-        options.jobs = jobs;
-        heliodrum::CScanPool pool(options);
-        const double start = Now();
-        const auto results = pool.Run(modules, nullptr, nullptr, 20);
-        seconds[jobs - 1] = Now() - start;
-        for (const auto& result : results) g_failures += result.status != heliodrum::EScanStatus::kOk;
-    }
     SYSTEM_INFO system;
     GetSystemInfo(&system);
-    std::printf("(c) %s %zu plug-ins: 1 server %.2f s, 2 servers %.2f s (%lu processors); ratio %.2fx (goal >= 1.7x)\n",
-                kArch, count, seconds[0], seconds[1], static_cast<unsigned long>(system.dwNumberOfProcessors),
-                seconds[0] / seconds[1]);
+    struct SKind {
+        const char* what;
+        std::wstring plugin;
+        size_t count;
+    } kinds[] = {
+        {"real-work plug-ins", Bin() + L"bench-plugins\\builds_tables.dll", Count(60, 16, all)},
+        {"plug-ins that do nothing", Plugin(L"plain_effect"), Count(400, 200, all)},
+    };
+    for (const SKind& kind : kinds) {
+        CCopies copies(kind.plugin, kind.count, L"-c");
+        std::vector<std::string> problems;
+        const std::vector<heliodrum::SModuleFile> modules = heliodrum::DiscoverModules({copies.Folder()}, problems);
+        const double one = PoolRun(modules, 1), two = PoolRun(modules, 2);
+        std::printf("(c) %s %zu %s: 1 server %.2f s, 2 servers %.2f s (%lu processors); ratio %.2fx%s\n", kArch,
+                    kind.count, kind.what, one, two, static_cast<unsigned long>(system.dwNumberOfProcessors), one / two,
+                    kind.count == kinds[0].count && kind.plugin == kinds[0].plugin ? " (goal >= 1.7x)" : "");
+    }
 }
 
 // A host's reading end: a thread that drains the pipe and counts lines.

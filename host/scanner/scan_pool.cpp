@@ -33,7 +33,7 @@ const DWORD kDumpWaitMs = 60000;
 // How often a request under way looks into its server's dump folder: a
 // crashing server writes its dump for seconds before its answer pipe breaks,
 // and the worker need not wait for that.
-const DWORD kCrashCheckMs = 100;
+const DWORD kCrashCheckMs = 25;
 // How long a server whose answer pipe broke may take to be seen as ended.
 const DWORD kEndAfterBreakMs = 2000;
 

@@ -115,13 +115,20 @@ void CServerProcess::ReadOutput() {
     char chunk[4096];
     DWORD read = 0;
     while (ReadFile(m_answerRead.Get(), chunk, sizeof chunk, &read, nullptr) && read > 0) {
-        std::lock_guard<std::mutex> hold(m_lock);
-        pending.append(chunk, read);
-        size_t start = 0;
-        for (size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1)
-            m_lines.push_back(pending.substr(start, end - start));
-        pending.erase(0, start);
-        m_changed.notify_all();
+        bool prompted = false;
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            pending.append(chunk, read);
+            size_t start = 0;
+            for (size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
+                m_lines.push_back(pending.substr(start, end - start));
+                prompted = prompted || m_lines.back() == pipe_protocol::kPromptLine;
+            }
+            pending.erase(0, start);
+            // a reader waits for the prompt (or the end): waking it for every
+            // chunk of an answer costs a round trip through the Wine server
+            if (prompted) m_changed.notify_all();
+        }
     }
     std::lock_guard<std::mutex> hold(m_lock);
     if (!pending.empty()) m_lines.push_back(pending);  // a last line without its line feed
