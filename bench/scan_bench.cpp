@@ -403,6 +403,22 @@ void MemoryGrowth(bool all) {
                 "(goal < 1024 KiB); %.1f s\n",
                 kArch, which, after100 / 1024.0, total, after / 1024.0, (static_cast<double>(after) - after100) / 1024.0,
                 seconds);
+
+    // The loader's share, without the server: the same module loaded and
+    // freed in this process as often as the run above loaded modules.
+    const size_t loads = total / 2;
+    SIZE_T loaded100 = 0;
+    for (size_t i = 1; i <= loads; ++i) {
+        const HMODULE module = LoadLibraryW(copies.Paths()[0].c_str());
+        if (!module) ++g_failures;
+        else FreeLibrary(module);
+        if (i == 100) loaded100 = PrivateBytes(GetCurrentProcess(), &which);
+    }
+    const SIZE_T loadedEnd = PrivateBytes(GetCurrentProcess(), &which);
+    std::printf("(e) %s without the server, a module loaded and freed %zu times in this process: %s after 100 "
+                "%.0f KiB, after %zu %.0f KiB: growth %.0f KiB\n",
+                kArch, loads, which, loaded100 / 1024.0, loads, loadedEnd / 1024.0,
+                (static_cast<double>(loadedEnd) - loaded100) / 1024.0);
 }
 
 // Deletes a folder with everything in it.

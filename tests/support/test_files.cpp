@@ -32,10 +32,14 @@ void RemoveTree(const std::wstring& folder) {
 CScratchFolder::CScratchFolder(const std::wstring& leaf) {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
+    // Wine reuses process ids at once: a folder of that name may be left by
+    // an earlier test program (or still be written by a server it started),
+    // so the folder is always one this program has just made, empty
     static int counter = 0;
-    m_root = std::wstring(temp) + L"heliodrum-host-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-             std::to_wstring(++counter);
-    CreateDirectoryW(m_root.c_str(), nullptr);
+    do {
+        m_root = std::wstring(temp) + L"heliodrum-host-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                 std::to_wstring(++counter);
+    } while (!CreateDirectoryW(m_root.c_str(), nullptr) && GetLastError() == ERROR_ALREADY_EXISTS);
     m_path = m_root;
     if (!leaf.empty()) {
         m_path += L"\\" + leaf;
