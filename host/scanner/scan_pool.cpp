@@ -8,7 +8,7 @@
 #include "host/list/scan_plan.h"
 #include "host/servers/answer_verdict.h"
 #include "host/servers/dump_files.h"
-#include "host/servers/hang_inspection.h"
+#include "host/servers/hang_diagnosis.h"
 #include "host/crashes/minidump_reader.h"
 #include "host/answers/answer_lines.h"
 #include "host/answers/plugin_report.h"
@@ -77,8 +77,8 @@ private:
         DWORD exitCode = 0;
         std::wstring dump;
         SCrashDescription crash;  // what the dump says
-        bool inspected = false;   // the hung server was looked at before it was ended
-        SHangInspection hang;
+        bool diagnosed = false;   // the hung server was looked at before it was ended
+        SHangDiagnosis hang;
         // A crashed server still writing its dump: the pool completes the
         // entry when it ends, while this worker goes on with a fresh server.
         std::unique_ptr<SCrashingServer> crashing;
@@ -189,7 +189,7 @@ private:
             case EAsk::kAnswered: JudgeAnswer(outcome.lines, entry); break;
             case EAsk::kTimedOut:
                 JudgeTimeout(outcome.lines, m_pool.m_options.timeoutSeconds,
-                             outcome.inspected ? &outcome.hang : nullptr, entry);
+                             outcome.diagnosed ? &outcome.hang : nullptr, entry);
                 break;
             case EAsk::kCrashed:
                 if (outcome.crashing) {
@@ -234,8 +234,8 @@ private:
             // what it shows and where it waits can only be seen while it runs;
             // the files go to the worker's folder, which no server dumps into
             if (!m_dumpFolder.empty()) {
-                outcome.inspected = true;
-                outcome.hang = InspectHungServer(m_server->ProcessId(), m_server->ProcessHandle(), m_dumpFolder,
+                outcome.diagnosed = true;
+                outcome.hang = DiagnoseHungServer(m_server->ProcessId(), m_server->ProcessHandle(), m_dumpFolder,
                                                  L"server-" + std::to_wstring(m_serversStarted));
             }
             m_server->Terminate();

@@ -122,7 +122,7 @@ void JudgeAnswer(const std::vector<std::string>& lines, SPluginEntry& entry) {
         JudgeVst2Answer(lines, entry);
 }
 
-void JudgeTimeout(const std::vector<std::string>& lines, double timeoutSeconds, const SHangInspection* hang,
+void JudgeTimeout(const std::vector<std::string>& lines, double timeoutSeconds, const SHangDiagnosis* hang,
                   SPluginEntry& entry) {
     TakeProgress(lines, entry);
     entry.status = EScanStatus::kTimeout;

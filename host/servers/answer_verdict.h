@@ -7,7 +7,7 @@
 
 #include "host/crashes/minidump_reader.h"
 #include "host/list/plugin_list.h"
-#include "host/servers/hang_inspection.h"
+#include "host/servers/hang_diagnosis.h"
 
 namespace heliodrum {
 
@@ -21,7 +21,7 @@ void JudgeAnswer(const std::vector<std::string>& lines, SPluginEntry& entry);
 // No prompt in time; the server was ended. `hang` is what the scanner saw of
 // it first (the windows it showed, where it waited); null when it was not
 // looked at.
-void JudgeTimeout(const std::vector<std::string>& lines, double timeoutSeconds, const SHangInspection* hang,
+void JudgeTimeout(const std::vector<std::string>& lines, double timeoutSeconds, const SHangDiagnosis* hang,
                   SPluginEntry& entry);
 // The answer pipe broke: the server ended with `exitCode` (or could not be
 // waited for) and may have left a dump; `crash` is what that dump says.

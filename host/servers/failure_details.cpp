@@ -37,7 +37,7 @@ Json WindowsToJson(const std::vector<SWindowSeen>& windows) {
     return json;
 }
 
-Json HangToJson(const SHangInspection& hang) {
+Json HangToJson(const SHangDiagnosis& hang) {
     return {{"text", hang.text}, {"waitingIn", hang.waitingIn}, {"dump", hang.dumpPath}};
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The members of a list entry that explain a failure beyond its reason, made
-// from what the minidump reader and the hang inspection found. The list keeps
+// from what the minidump reader and the hang diagnosis found. The list keeps
 // them as they are; the report page shows them.
 //
 //   "crash":   {"code": "0xC0000005", "kind": "access violation reading 0x00000000",
@@ -19,13 +19,13 @@
 #include <vector>
 
 #include "host/crashes/minidump_reader.h"
-#include "host/servers/hang_inspection.h"
+#include "host/servers/hang_diagnosis.h"
 
 namespace heliodrum {
 
 nlohmann::json CrashToJson(const SCrashDescription& crash);
 nlohmann::json WindowsToJson(const std::vector<SWindowSeen>& windows);
-nlohmann::json HangToJson(const SHangInspection& hang);
+nlohmann::json HangToJson(const SHangDiagnosis& hang);
 
 // "0x" and upper-case digits, at least `digits` of them.
 std::string HexText(uint64_t value, int digits);

@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "host/crashes/minidump_reader.h"
-#include "host/servers/hang_inspection.h"
+#include "host/servers/hang_diagnosis.h"
 
 namespace heliodrum {
 namespace {
@@ -452,7 +452,7 @@ TEST(MinidumpReader, CodeAddressesOnTheStackFromTheStackPointerUp) {
     }
 }
 
-// The hang inspection's choice of the waiting place, on a dump whose first
+// The hang diagnosis's choice of the waiting place, on a dump whose first
 // thread stands at `instruction` with `slots` on its stack.
 TEST(WaitingPlace, PrefersThePluginOverTheServerAndSystemModules) {
     const uint64_t exe = 0x140001000, ntdll = 0x170000100, plug = 0x10001234, data = 0x10007000;

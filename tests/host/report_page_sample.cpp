@@ -77,7 +77,7 @@ int wmain(int argc, wchar_t** argv) {
     crash.text = "access violation writing 0x00000000 in entry_faults.dll+0x1A2B on a thread the plug-in started";
     list[5].crash = heliodrum::CrashToJson(crash);
 
-    heliodrum::SHangInspection dialog;
+    heliodrum::SHangDiagnosis dialog;
     heliodrum::SWindowSeen box;
     box.title = "Dialog Test Licence";
     box.className = "#32770";
@@ -90,7 +90,7 @@ int wmain(int argc, wchar_t** argv) {
     dialog.text = heliodrum::HangText(dialog.windows, dialog.waitingIn, "");
     list[6].windows = heliodrum::WindowsToJson(dialog.windows);
     list[6].hang = heliodrum::HangToJson(dialog);
-    heliodrum::SHangInspection asleep;
+    heliodrum::SHangDiagnosis asleep;
     asleep.waitingIn = "entry_hangs.dll+0x14F1";
     asleep.text = heliodrum::HangText({}, asleep.waitingIn, "");
     list[7].hang = heliodrum::HangToJson(asleep);

@@ -321,7 +321,7 @@ TEST(AnswerVerdict, ACrashIsExplainedByItsDumpOrByHowTheServerEnded) {
 }
 
 TEST(AnswerVerdict, AHangIsExplainedByWhatTheServerShowedAndWhereItWaited) {
-    heliodrum::SHangInspection dialog;
+    heliodrum::SHangDiagnosis dialog;
     heliodrum::SWindowSeen window;
     window.title = "Licence";
     window.className = "#32770";
@@ -344,7 +344,7 @@ TEST(AnswerVerdict, AHangIsExplainedByWhatTheServerShowedAndWhereItWaited) {
     EXPECT_EQ(window.picturePath, entry.windows[0]["picture"]);
     EXPECT_EQ(dialog.dumpPath, entry.hang["dump"]);
 
-    heliodrum::SHangInspection asleep;
+    heliodrum::SHangDiagnosis asleep;
     asleep.waitingIn = "plug.dll+0x10A0";
     asleep.text = heliodrum::HangText({}, asleep.waitingIn, "");
     heliodrum::SPluginEntry quiet;

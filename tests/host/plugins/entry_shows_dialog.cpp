@@ -1,6 +1,6 @@
 // Shows a modal message box from its entry point and returns only when it is
 // closed: a plug-in that asks for a licence before it lets a host go on. The
-// hang inspection reads its title and text and takes its picture.
+// hang diagnosis reads its title and text and takes its picture.
 #include <windows.h>
 
 #include "tests/plugins/plugin_kit.h"

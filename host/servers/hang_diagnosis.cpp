@@ -1,4 +1,4 @@
-#include "host/servers/hang_inspection.h"
+#include "host/servers/hang_diagnosis.h"
 
 #include <dbghelp.h>
 
@@ -17,7 +17,7 @@ namespace {
 namespace gdip = Gdiplus::DllExports;
 
 // How long one control may take to answer WM_GETTEXT: a window whose thread is
-// stuck must not stop the inspection.
+// stuck must not stop the diagnosis.
 constexpr UINT kTextTimeoutMs = 1000;
 // A message longer than this is cut for the one-line text; the control texts
 // themselves are kept whole.
@@ -53,8 +53,8 @@ private:
     HDC m_dc;
 };
 
-// GDI+ for the time of one picture. Workers of the pool may inspect at the same
-// time; startup and shutdown are kept apart from each other.
+// GDI+ for the time of one picture. Workers of the pool may look at hung
+// servers at the same time; startup and shutdown are kept apart from each other.
 std::mutex g_gdiplusLock;
 // dbghelp's functions are single-threaded: two workers must not write dumps at
 // the same time.
@@ -465,39 +465,39 @@ std::string HangText(const std::vector<SWindowSeen>& windows, const std::string&
     return text;
 }
 
-SHangInspection InspectHungServer(DWORD processId, HANDLE process, const std::wstring& folder,
+SHangDiagnosis DiagnoseHungServer(DWORD processId, HANDLE process, const std::wstring& folder,
                                   const std::wstring& namePrefix) {
-    SHangInspection inspection;
+    SHangDiagnosis diagnosis;
     // the windows first: writing the dump holds the process's threads for seconds
     int number = 0;
     for (HWND window : VisibleWindowsOf(processId)) {
         SWindowSeen seen = DescribeWindow(window);
         const std::wstring path = folder + L"\\" + namePrefix + L"-window-" + std::to_wstring(++number) + L".png";
         if (SaveWindowPicture(window, path, seen.pictureProblem)) seen.picturePath = ToUtf8(path);
-        inspection.windows.push_back(seen);
+        diagnosis.windows.push_back(seen);
     }
 
     const std::wstring dumpPath = folder + L"\\" + namePrefix + L"-hang.mdmp";
     std::string unknownWhy;
-    if (WriteProcessDump(processId, process, dumpPath, inspection.dumpProblem)) {
-        inspection.dumpPath = ToUtf8(dumpPath);
+    if (WriteProcessDump(processId, process, dumpPath, diagnosis.dumpProblem)) {
+        diagnosis.dumpPath = ToUtf8(dumpPath);
         std::vector<uint8_t> bytes;
         SMinidump dump;
         wchar_t windowsFolder[MAX_PATH] = {};
         const UINT length = GetWindowsDirectoryW(windowsFolder, MAX_PATH);
-        if (!LoadDumpFile(dumpPath, bytes, inspection.dumpProblem) ||
-            !ReadMinidump(bytes, dump, inspection.dumpProblem)) {
-            unknownWhy = "the dump cannot be read: " + inspection.dumpProblem;
+        if (!LoadDumpFile(dumpPath, bytes, diagnosis.dumpProblem) ||
+            !ReadMinidump(bytes, dump, diagnosis.dumpProblem)) {
+            unknownWhy = "the dump cannot be read: " + diagnosis.dumpProblem;
         } else {
-            inspection.waitingIn =
+            diagnosis.waitingIn =
                 WaitingPlace(bytes, dump, ToUtf8(std::wstring(windowsFolder, length < MAX_PATH ? length : 0)),
                              ReturnAddressCheck(process), LiveStackOf(process), unknownWhy);
         }
     } else {
-        unknownWhy = "no dump: " + inspection.dumpProblem;
+        unknownWhy = "no dump: " + diagnosis.dumpProblem;
     }
-    inspection.text = HangText(inspection.windows, inspection.waitingIn, unknownWhy);
-    return inspection;
+    diagnosis.text = HangText(diagnosis.windows, diagnosis.waitingIn, unknownWhy);
+    return diagnosis;
 }
 
 }  // namespace heliodrum

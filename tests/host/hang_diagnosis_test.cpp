@@ -11,7 +11,7 @@
 #include "badge/badge_window.h"
 #include "badge/gdiplus_api.h"
 #include "host/file_text.h"
-#include "host/servers/hang_inspection.h"
+#include "host/servers/hang_diagnosis.h"
 #include "tests/host/started_server.h"
 
 namespace heliodrum_test {
@@ -92,20 +92,20 @@ int LitPixelsOnTop(const std::string& path, UINT rows) {
     return lit;
 }
 
-void ExpectHangDump(const heliodrum::SHangInspection& seen, const std::wstring& folder, const std::wstring& prefix) {
+void ExpectHangDump(const heliodrum::SHangDiagnosis& seen, const std::wstring& folder, const std::wstring& prefix) {
     EXPECT_EQ(heliodrum::ToUtf8(folder + L"\\" + prefix + L"-hang.mdmp"), seen.dumpPath) << seen.dumpProblem;
     EXPECT_EQ("MDMP", FileStart(seen.dumpPath, 4));
 }
 
-TEST(HangInspection, AMessageBoxIsReadPicturedAndPlaced) {
+TEST(HangDiagnosis, AMessageBoxIsReadPicturedAndPlaced) {
     CScratchFolder folder;
     heliodrum::CServerProcess server;
     ASSERT_TRUE(StartWithRequest(server, "entry_shows_dialog", L""));
     ASSERT_TRUE(WaitForWindowOfClass(server.ProcessId(), L"#32770")) << "no message box appeared";
     Sleep(1000);  // the X server maps and paints it a moment later
 
-    const heliodrum::SHangInspection seen =
-        heliodrum::InspectHungServer(server.ProcessId(), server.ProcessHandle(), folder.Path(), L"w1");
+    const heliodrum::SHangDiagnosis seen =
+        heliodrum::DiagnoseHungServer(server.ProcessId(), server.ProcessHandle(), folder.Path(), L"w1");
     server.Terminate();
 
     ASSERT_EQ(1u, seen.windows.size()) << "the badge is the server's own and is left out";
@@ -136,7 +136,7 @@ TEST(HangInspection, AMessageBoxIsReadPicturedAndPlaced) {
     std::printf("dialog (%s): %s\n", BuildArch().c_str(), seen.text.c_str());
 }
 
-TEST(HangInspection, AHangWithoutAWindowIsPlacedByItsDump) {
+TEST(HangDiagnosis, AHangWithoutAWindowIsPlacedByItsDump) {
     CScratchFolder folder;
     heliodrum::CServerProcess server;
     ASSERT_TRUE(StartWithRequest(server, "entry_hangs", L""));
@@ -145,8 +145,8 @@ TEST(HangInspection, AHangWithoutAWindowIsPlacedByItsDump) {
     ASSERT_TRUE(WaitForWindowOfClass(server.ProcessId(), kBadgeClassName)) << "the badge shows while it works";
     Sleep(500);  // into the plug-in's Sleep
 
-    const heliodrum::SHangInspection seen =
-        heliodrum::InspectHungServer(server.ProcessId(), server.ProcessHandle(), folder.Path(), L"w2");
+    const heliodrum::SHangDiagnosis seen =
+        heliodrum::DiagnoseHungServer(server.ProcessId(), server.ProcessHandle(), folder.Path(), L"w2");
     server.Terminate();
 
     EXPECT_TRUE(seen.windows.empty()) << seen.windows.front().className;
@@ -159,7 +159,7 @@ TEST(HangInspection, AHangWithoutAWindowIsPlacedByItsDump) {
 // The scanner runs as x64 and ends hung x86 servers too. Under Wine the x64
 // dbghelp keeps another range than the 32-bit thread's stack in such a dump,
 // so the stack is read from the running server.
-TEST(HangInspection, AnX64ScannerPlacesTheHangOfAnX86Server) {
+TEST(HangDiagnosis, AnX64ScannerPlacesTheHangOfAnX86Server) {
     if (BuildArch() != "x64") GTEST_SKIP() << "an x86 scanner starts x86 servers only";
     // the x86 tree lies next to this one: <build root>\x86\bin
     std::wstring bin = heliodrum::ExecutableFolder();  // ...\x64\bin\ with its last backslash
@@ -177,8 +177,8 @@ TEST(HangInspection, AnX64ScannerPlacesTheHangOfAnX86Server) {
     ASSERT_TRUE(WaitForLine(server, "info:Calling entry point...", lines));
     Sleep(1000);  // into the plug-in's Sleep, under qemu
 
-    const heliodrum::SHangInspection seen =
-        heliodrum::InspectHungServer(server.ProcessId(), server.ProcessHandle(), folder.Path(), L"w3");
+    const heliodrum::SHangDiagnosis seen =
+        heliodrum::DiagnoseHungServer(server.ProcessId(), server.ProcessHandle(), folder.Path(), L"w3");
     server.Terminate();
 
     EXPECT_TRUE(seen.windows.empty());
@@ -187,7 +187,7 @@ TEST(HangInspection, AnX64ScannerPlacesTheHangOfAnX86Server) {
     std::printf("sleep (x86 server, x64 scanner): %s\n", seen.text.c_str());
 }
 
-TEST(HangInspection, TheSentenceNamesWhatAPersonWouldSee) {
+TEST(HangDiagnosis, TheSentenceNamesWhatAPersonWouldSee) {
     heliodrum::SWindowSeen dialog;
     dialog.title = "Licence";
     dialog.className = "#32770";
@@ -209,7 +209,7 @@ TEST(HangInspection, TheSentenceNamesWhatAPersonWouldSee) {
     for (const auto& test : cases) EXPECT_EQ(test.text, heliodrum::HangText(test.windows, test.waitingIn, "no dump"));
 }
 
-TEST(HangInspection, CallInstructionsBeforeAReturnAddress) {
+TEST(HangDiagnosis, CallInstructionsBeforeAReturnAddress) {
     const struct {
         uint8_t before[7];
         bool call;

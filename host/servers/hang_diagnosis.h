@@ -30,7 +30,7 @@ struct SWindowSeen {
     std::string pictureProblem;  // why not
 };
 
-struct SHangInspection {
+struct SHangDiagnosis {
     std::vector<SWindowSeen> windows;
     std::string dumpPath;     // UTF-8; empty when no dump could be written
     std::string dumpProblem;  // why not, or why it could not be read back
@@ -51,7 +51,7 @@ struct SHangInspection {
 //
 // The dump ends in .mdmp like a crash dump: a folder that the pool watches for
 // crash dumps must not be the one given here.
-SHangInspection InspectHungServer(DWORD processId, HANDLE process, const std::wstring& folder,
+SHangDiagnosis DiagnoseHungServer(DWORD processId, HANDLE process, const std::wstring& folder,
                                   const std::wstring& namePrefix);
 
 // The pieces, for tests and for a scanner that wants only some of them.
@@ -100,7 +100,7 @@ std::string WaitingPlace(const std::vector<uint8_t>& bytes, const SMinidump& dum
 // process.
 LiveStackReader LiveStackOf(HANDLE process);
 
-// The sentence of SHangInspection::text from the windows and the waiting place.
+// The sentence of SHangDiagnosis::text from the windows and the waiting place.
 std::string HangText(const std::vector<SWindowSeen>& windows, const std::string& waitingIn,
                      const std::string& unknownWhy);
 
