@@ -126,6 +126,11 @@ std::string Seconds(double seconds) {
     return text;
 }
 
+// A file's path as the person reading the page knows it.
+std::string Shown(const std::string& path, const SReportPageInputs& extra) {
+    return extra.shownPath && !path.empty() ? extra.shownPath(path) : path;
+}
+
 void Row(std::string& html, const char* term, const std::string& value, bool mono = false) {
     if (value.empty()) return;
     html += "<dt>" + std::string(term) + "</dt><dd" + (mono ? " class=\"mono\"" : "") + ">" + EscapeHtml(value) +
@@ -170,12 +175,12 @@ void CrashPart(std::string& html, const Json& crash) {
     html += "</dl>\n";
 }
 
-void HangPart(std::string& html, const Json& hang) {
+void HangPart(std::string& html, const Json& hang, const SReportPageInputs& extra) {
     if (!hang.is_object()) return;
     html += "<h4>Hang</h4>\n<dl>\n";
     Row(html, "seen", Text(hang, "text"));
     Row(html, "waits in", Text(hang, "waitingIn"), true);
-    Row(html, "hang dump", Text(hang, "dump"), true);
+    Row(html, "hang dump", Shown(Text(hang, "dump"), extra), true);
     html += "</dl>\n";
 }
 
@@ -196,18 +201,18 @@ void WindowsPart(std::string& html, const Json& windows, size_t largest) {
     }
 }
 
-void FailurePart(std::string& html, const Json& entry, size_t largest) {
+void FailurePart(std::string& html, const Json& entry, const SReportPageInputs& extra) {
     const std::string status = Text(entry, "status");
     html += "<div class=\"failure " + EscapeHtml(status) + "\">\n<h3>" + StatusBadge(status) + " " +
             EscapeHtml(LabelOf(entry)) + "</h3>\n<dl>\n";
-    Row(html, "path", Text(entry, "path"), true);
+    Row(html, "path", Shown(Text(entry, "path"), extra), true);
     Row(html, "format", Text(entry, "format") + " " + Text(entry, "architecture"));
     Row(html, "reason", Text(entry, "reason"));
-    Row(html, "crash dump", Text(entry, "dump"), true);
+    Row(html, "crash dump", Shown(Text(entry, "dump"), extra), true);
     html += "</dl>\n";
     if (entry.contains("crash")) CrashPart(html, entry["crash"]);
-    if (entry.contains("hang")) HangPart(html, entry["hang"]);
-    if (entry.contains("windows")) WindowsPart(html, entry["windows"], largest);
+    if (entry.contains("hang")) HangPart(html, entry["hang"], extra);
+    if (entry.contains("windows")) WindowsPart(html, entry["windows"], extra.largestPicture);
     html += "</div>\n";
 }
 
@@ -270,7 +275,7 @@ void SlowestPart(std::string& html, std::vector<const Json*> entries, size_t slo
     html += "</table>\n";
 }
 
-void EveryPluginPart(std::string& html, const std::vector<const Json*>& entries) {
+void EveryPluginPart(std::string& html, const std::vector<const Json*>& entries, const SReportPageInputs& extra) {
     html += "<h2 id=\"all\">Every plug-in</h2>\n";
     std::set<std::string> formats;
     for (const Json* entry : entries) formats.insert(Text(*entry, "format"));
@@ -298,7 +303,7 @@ void EveryPluginPart(std::string& html, const std::vector<const Json*>& entries)
                         EscapeHtml(Text(*entry, "architecture")) + "</td><td>" + StatusBadge(Text(*entry, "status")) +
                         "</td><td>" + EscapeHtml(Text(Report(*entry), "version")) + "</td><td class=\"number\">" +
                         Seconds(Number(*entry, "seconds")) + "</td><td class=\"path\">" +
-                        EscapeHtml(Text(*entry, "path")) + "</td></tr>\n";
+                        EscapeHtml(Shown(Text(*entry, "path"), extra)) + "</td></tr>\n";
             }
             html += "</table>\n";
         }
@@ -356,9 +361,9 @@ std::string ReportPageHtmlFromJson(const Json& plugins, const SReportPageInputs&
     SummaryPart(html, entries);
     html += "<h2 id=\"failures\">Not scanned cleanly (" + std::to_string(failures.size()) + ")</h2>\n";
     if (failures.empty()) html += "<p>Every plug-in scanned cleanly.</p>\n";
-    for (const Json* entry : failures) FailurePart(html, *entry, extra.largestPicture);
+    for (const Json* entry : failures) FailurePart(html, *entry, extra);
     SlowestPart(html, entries, extra.slowest);
-    EveryPluginPart(html, entries);
+    EveryPluginPart(html, entries, extra);
     html += "</body>\n</html>\n";
     return html;
 }

@@ -9,6 +9,7 @@
 // (ListToJsonText), so whatever the list keeps the page can show, the crash,
 // windows and hang members (servers/failure_details.h) among it.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ struct SReportPageInputs {
     size_t slowest = 10;   // how many of the slowest plug-ins are listed
     // A picture file larger than this is named, not embedded.
     size_t largestPicture = 4u << 20;
+    // How the files the page names (modules, dumps) are shown, e.g. as Linux
+    // paths under Wine; empty: as the list holds them. Pictures are read by
+    // the paths the list holds.
+    std::function<std::string(const std::string&)> shownPath;
 };
 
 std::string ReportPageHtml(const std::vector<SPluginEntry>& list, const SReportPageInputs& extra);

@@ -177,7 +177,8 @@ SScanRun RunScan(const SScanOptions& options) {
     if (!options.reportPath.empty()) {
         // the whole list as it now stands, or this scan's entries when it could not be saved
         SReportPageInputs page;
-        page.subtitle = "List " + ToUtf8(options.listPath) + ", " + std::to_string(run.list.size()) +
+        page.shownPath = [](const std::string& path) { return LinuxPathForDisplay(path, WinePathMapFromEnvironment()); };
+        page.subtitle = "List " + Shown(options.listPath) + ", " + std::to_string(run.list.size()) +
                         " entries; this scan looked at " + std::to_string(run.scanned.size()) + " of them in " +
                         SecondsText(run.facts.seconds) + ".";
         const std::vector<SPluginEntry>& shown = run.exitCode == 0 ? run.list : run.scanned;

@@ -1,5 +1,6 @@
 #include "host/scanner/scan_pool.h"
 
+#include <cwchar>
 #include <memory>
 #include <set>
 #include <thread>
@@ -42,6 +43,19 @@ std::wstring NewDumpIn(const std::wstring& folder, const std::set<std::wstring>&
     for (const std::wstring& dump : ListDumpFiles(folder))
         if (!before.count(dump)) return dump;
     return std::wstring();
+}
+
+// What a hung server's pictures and dump are named after: the module and the
+// time, so that a later scan's hang never takes the files a kept entry names.
+std::wstring HangFileName(const std::wstring& modulePath) {
+    const size_t slash = modulePath.find_last_of(L"\\/");
+    std::wstring name = slash == std::wstring::npos ? modulePath : modulePath.substr(slash + 1);
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    wchar_t time[32];
+    swprintf(time, 32, L"-%04u-%02u-%02u-%02u-%02u-%02u", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+             now.wSecond);
+    return name + time;
 }
 
 int QueueIndex(EModuleKind kind) { return kind == EModuleKind::kX86 ? 0 : 1; }
@@ -169,7 +183,7 @@ private:
                 entry.reason = "the " + entry.architecture + " server could not be started: " + error;
                 return request;
             }
-            outcome = Ask(line);
+            outcome = Ask(line, module);
             if (outcome.end != EAsk::kAnswered || AnswerBelongsTo(outcome.lines, line, problem)) break;
             RetireServer();
         }
@@ -204,7 +218,7 @@ private:
         return request;
     }
 
-    SOutcome Ask(const std::string& line) {
+    SOutcome Ask(const std::string& line, const SModuleFile& module) {
         SOutcome outcome;
         const ULONGLONG deadline = GetTickCount64() + Milliseconds(m_pool.m_options.timeoutSeconds);
         EAnswerEnd end = m_server->Write(line + "\n") ? EAnswerEnd::kTimeout : EAnswerEnd::kClosed;
@@ -236,7 +250,7 @@ private:
             if (!m_dumpFolder.empty()) {
                 outcome.diagnosed = true;
                 outcome.hang = DiagnoseHungServer(m_server->ProcessId(), m_server->ProcessHandle(), m_dumpFolder,
-                                                 L"server-" + std::to_wstring(m_serversStarted));
+                                                 HangFileName(module.path));
             }
             m_server->Terminate();
         } else {

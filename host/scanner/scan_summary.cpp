@@ -91,6 +91,12 @@ std::string SummaryText(const std::vector<SPluginEntry>& scanned, const std::vec
                     EntryLabel(entry) + ": " + entry.reason + "\n";
             if (!entry.dump.empty())
                 text += "              dump: " + LinuxPathForDisplay(entry.dump, WinePathMapFromEnvironment()) + "\n";
+            // the windows a hung plug-in showed, to look at
+            if (entry.windows.is_array())
+                for (const auto& window : entry.windows)
+                    if (window.is_object() && window.value("picture", "") != "")
+                        text += "              picture: " +
+                                LinuxPathForDisplay(window.value("picture", ""), WinePathMapFromEnvironment()) + "\n";
         }
         if (failures.size() > failuresShown)
             text += "  ... and " + std::to_string(failures.size() - failuresShown) + " more (see the list)\n";

@@ -177,6 +177,19 @@ TEST(ReportPage, EmbedsTheWindowPicturesItCanRead) {
     EXPECT_EQ(std::string::npos, html.find("src=\"http")) << "nothing from outside the page";
 }
 
+TEST(ReportPage, ShowsTheFilesItNamesTheWayItIsToldTo) {
+    SPluginEntry crashed = Vst2("crash.dll", "C", "", EScanStatus::kCrashed);
+    crashed.dump = "C:\\dumps\\d.mdmp";
+    crashed.hang = {{"text", "t"}, {"dump", "C:\\dumps\\h.mdmp"}};
+    SReportPageInputs inputs;
+    inputs.shownPath = [](const std::string& path) { return "/home/u/c" + path.substr(2); };
+    const std::string html = ReportPageHtml({crashed, Vst2("ok.dll", "O", "V", EScanStatus::kOk)}, inputs);
+    for (const char* shown : {"/home/u/c\\plugins\\crash.dll", "/home/u/c\\dumps\\d.mdmp", "/home/u/c\\dumps\\h.mdmp",
+                              "/home/u/c\\plugins\\ok.dll"})
+        EXPECT_NE(std::string::npos, html.find(shown)) << shown;
+    EXPECT_EQ(std::string::npos, html.find("C:\\")) << "every path shown the given way";
+}
+
 TEST(ReportPage, Base64OfTheKnownVectors) {
     const struct {
         std::string bytes;
