@@ -39,26 +39,13 @@ bool ScanClapRequest(const CWideString& request, CClapRecord& record) {
     InstallCrashDumpFilter();
 
     // a held module was initialised by the request that loaded it; once is enough
-    const bool reused = IsCachedModule(parts.path);
+    bool reused = false;
     CScopedModule loaded;
-    if (reused) {
-        LogInfo(L"Re-using previous library instance...\n");
-    } else {
-        FreeCachedModule();
-        LogInfo(L"Loading library...\n");
-        loaded.Reset(
-            LoadLibraryExW(parts.path.Text() ? parts.path.Text() : L"", nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
-        const DWORD loadError = GetLastError();
-        InstallCrashDumpFilter();  // the module's DllMain ran
-        if (!loaded) {
-            record.error = Format(L"Failed to load library, err=%i", static_cast<int>(loadError));
-            return false;
-        }
-    }
+    const HMODULE module = TakeRequestedModule(parts.path, reused, loaded, record.error);
+    if (!module) return false;
     if (g_badgeWindow) SetActiveWindow(g_badgeWindow);
     PumpWaitingMessages();
 
-    const HMODULE module = reused ? g_cachedModule.Get() : loaded.Get();
     const clap_plugin_entry* entry = FindClapEntry(module, record);
     if (!reused) {
         if (!entry || !InitClapEntry(entry, parts.path, record)) {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "crash/crash_dump.h"
+#include "toolkit/format.h"
 #include "toolkit/log_channel.h"
 
 CScopedModule g_cachedModule;
@@ -35,4 +36,20 @@ void FreeCachedModule() {
     g_cachedModule.Close();
     g_cachedModulePath.Release();
     LogInfo(L"Freed\n");
+}
+
+HMODULE TakeRequestedModule(const CWideString& path, bool& reused, CScopedModule& loaded, CWideString& error) {
+    reused = IsCachedModule(path);
+    if (reused) {
+        LogInfo(L"Re-using previous library instance...\n");
+        return g_cachedModule.Get();
+    }
+    FreeCachedModule();
+    LogInfo(L"Loading library...\n");
+    InstallCrashDumpFilter();  // the freed module's DllMain ran; the new one's is about to
+    loaded.Reset(LoadLibraryExW(path.Text() ? path.Text() : L"", nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    const DWORD loadError = GetLastError();
+    InstallCrashDumpFilter();  // the module's DllMain ran
+    if (!loaded) error = Format(L"Failed to load library, err=%i", static_cast<int>(loadError));
+    return loaded.Get();
 }

@@ -20,3 +20,11 @@ using ModuleFarewell = void (*)(HMODULE module);
 void KeepModuleCached(CScopedModule module, const CWideString& path, ModuleFarewell farewell = nullptr);
 // Frees a held module with its two progress lines; nothing when none is held.
 void FreeCachedModule();
+
+// The module a request's path names, with its progress line: the held one
+// ("Re-using previous library instance...", `reused` set), or else loaded now
+// ("Loading library...") into `loaded` after any held module is freed, with
+// the crash filter put back around the load, since DllMain code runs in it.
+// Null with "Failed to load library, err=<code>" in `error` when the module
+// cannot be loaded.
+HMODULE TakeRequestedModule(const CWideString& path, bool& reused, CScopedModule& loaded, CWideString& error);

@@ -33,20 +33,10 @@ bool ScanPlugin(const CWideString& request, CPluginInfo& info) {
     InstallCrashDumpFilter();
 
     // a module taken from the cache goes back to it; a loaded one is ours to keep or free
-    const bool reused = IsCachedModule(parts.path);
+    bool reused = false;
     CScopedModule loaded;
-    if (reused) {
-        LogInfo(L"Re-using previous library instance...\n");
-    } else {
-        FreeCachedModule();
-        LogInfo(L"Loading library...\n");
-        InstallCrashDumpFilter();  // the freed module's DllMain ran; the new one's is about to
-        loaded.Reset(LoadLibraryExW(parts.path.Text() ? parts.path.Text() : L"", nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
-        if (!loaded) {
-            info.error = Format(L"Failed to load library, err=%i", static_cast<int>(GetLastError()));
-            return false;
-        }
-    }
+    const HMODULE module = TakeRequestedModule(parts.path, reused, loaded, info.error);
+    if (!module) return false;
 
     VS_FIXEDFILEINFO fileInfo;
     CWideString fileVersion;
@@ -55,7 +45,6 @@ bool ScanPlugin(const CWideString& request, CPluginInfo& info) {
     if (g_badgeWindow) SetActiveWindow(g_badgeWindow);
     PumpWaitingMessages();
 
-    const HMODULE module = reused ? g_cachedModule.Get() : loaded.Get();
     g_currentShellId = parts.subId;
     const bool probed = ProbePlugin(module, info);
     g_currentShellId = 0;

@@ -56,21 +56,11 @@ bool ScanVst3Request(const CWideString& request, CVst3Record& record) {
     InstallCrashDumpFilter();
 
     // a held module had its InitDll from the request that loaded it; once is enough
-    const bool reused = IsCachedModule(parts.path);
+    bool reused = false;
     CScopedModule loaded;
-    if (reused) {
-        LogInfo(L"Re-using previous library instance...\n");
-    } else {
-        FreeCachedModule();
-        LogInfo(L"Loading library...\n");
-        InstallCrashDumpFilter();  // the freed module's DllMain ran; the new one's is about to
-        loaded.Reset(LoadLibraryExW(parts.path.Text() ? parts.path.Text() : L"", nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
-        const DWORD loadError = GetLastError();
-        InstallCrashDumpFilter();  // the module's DllMain ran
-        if (!loaded) {
-            record.error = Format(L"Failed to load library, err=%i", static_cast<int>(loadError));
-            return false;
-        }
+    const HMODULE module = TakeRequestedModule(parts.path, reused, loaded, record.error);
+    if (!module) return false;
+    if (!reused) {
         if (!InitVst3Module(loaded.Get(), record)) {
             // InitDll said no, so the module is owed no ExitDll
             LogInfo(L"Freeing library...\n");
@@ -83,7 +73,6 @@ bool ScanVst3Request(const CWideString& request, CVst3Record& record) {
     if (g_badgeWindow) SetActiveWindow(g_badgeWindow);
     PumpWaitingMessages();
 
-    const HMODULE module = reused ? g_cachedModule.Get() : loaded.Get();
     bool scanned = false;
     // a class the module cannot make says nothing against its other classes
     bool keep = false;
