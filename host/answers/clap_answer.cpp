@@ -42,9 +42,9 @@ bool Direction(CReportLineReader& reader, bool& isInput, std::string& problem) {
 
 // Walks the report's lines (their tags removed) from the first to the last;
 // each step reads one line exactly or fails, naming the line.
-class CClapReportReader {
+class CClapReportReader : public CReportCursor {
 public:
-    explicit CClapReportReader(const std::vector<std::string>& lines) : m_lines(lines) {}
+    explicit CClapReportReader(const std::vector<std::string>& lines) : CReportCursor(lines) {}
 
     bool Read(json& report, bool& pluginAnswer) {
         std::string format, error, platform, version;
@@ -87,57 +87,10 @@ public:
             report["plugins"] = std::move(plugins);
         }
 
-        if (!Exactly(kReportClose)) return false;
-        if (m_index != m_lines.size()) return Fail("a line after the report's end");
-        return true;
+        return Exactly(kReportClose) && AtEnd();
     }
-
-    const std::string& Problem() const { return m_problem; }
 
 private:
-    // A problem found on a line the cursor already left.
-    bool FailAt(size_t index, const std::string& what) {
-        m_index = index;
-        return Fail(what);
-    }
-
-    bool Fail(const std::string& what) {
-        if (m_problem.empty()) {
-            const std::string line = m_index < m_lines.size() ? m_lines[m_index] : "";
-            m_problem = "report line " + std::to_string(m_index + 1) + " '" + line + "': " + what;
-        }
-        return false;
-    }
-
-    // The line at the cursor, read by `read` with a reader of its own; the
-    // cursor moves on when it matched.
-    template <typename TRead>
-    bool Line(TRead read) {
-        if (m_index >= m_lines.size()) return Fail("the report ends early");
-        CReportLineReader reader(m_lines[m_index]);
-        std::string problem;
-        if (!read(reader, problem)) return Fail(problem.empty() ? reader.Problem() : problem);
-        ++m_index;
-        return true;
-    }
-
-    bool Exactly(const char* text) {
-        return Line([&](CReportLineReader& reader, std::string&) { return reader.Literal(text) && reader.End(); });
-    }
-
-    // A line that is `text` exactly, taken when it is there.
-    bool Optional(const char* text) {
-        if (m_index >= m_lines.size() || m_lines[m_index] != text) return false;
-        ++m_index;
-        return true;
-    }
-
-    bool TextMember(const char* label, std::string& value) {
-        return Line([&](CReportLineReader& reader, std::string&) {
-            return reader.Literal(label) && reader.Text(value) && reader.Literal(",") && reader.End();
-        });
-    }
-
     bool Plugin(json& plugin) {
         return Line([&](CReportLineReader& reader, std::string&) {
             std::string id;
@@ -230,10 +183,6 @@ private:
         report["audioPorts"] = std::move(audioPorts);
         report["notePorts"] = std::move(notePorts);
     }
-
-    const std::vector<std::string>& m_lines;
-    size_t m_index = 0;
-    std::string m_problem;
 };
 
 }  // namespace

@@ -170,4 +170,71 @@ private:
     std::string m_problem;
 };
 
+// Walks a report's lines from top to bottom for the parsers of the formats
+// whose answers are read line by line with CReportLineReader (VST3, CLAP):
+// each step reads the line at the cursor and moves past it when it matched;
+// the first problem is kept with the line it was found on.
+class CReportCursor {
+public:
+    explicit CReportCursor(const std::vector<std::string>& lines) : m_lines(lines) {}
+
+    const std::string& Problem() const { return m_problem; }
+
+protected:
+    bool Fail(const std::string& what) {
+        if (m_problem.empty()) {
+            const std::string line = m_index < m_lines.size() ? m_lines[m_index] : "";
+            m_problem = "report line " + std::to_string(m_index + 1) + " '" + line + "': " + what;
+        }
+        return false;
+    }
+
+    // A problem found on a line the cursor already left.
+    bool FailAt(size_t index, const std::string& what) {
+        m_index = index;
+        return Fail(what);
+    }
+
+    // The line at the cursor, read by `read` with a reader of its own; the
+    // cursor moves on when it matched.
+    template <typename TRead>
+    bool Line(TRead read) {
+        if (m_index >= m_lines.size()) return Fail("the report ends early");
+        CReportLineReader reader(m_lines[m_index]);
+        std::string problem;
+        if (!read(reader, problem)) return Fail(problem.empty() ? reader.Problem() : problem);
+        ++m_index;
+        return true;
+    }
+
+    bool Exactly(const char* text) {
+        return Line([&](CReportLineReader& reader, std::string&) { return reader.Literal(text) && reader.End(); });
+    }
+
+    // A line that is `text` exactly, taken when it is there.
+    bool Optional(const char* text) {
+        if (m_index >= m_lines.size() || m_lines[m_index] != text) return false;
+        ++m_index;
+        return true;
+    }
+
+    bool StartsWith(const char* text) const {
+        return m_index < m_lines.size() && m_lines[m_index].compare(0, std::strlen(text), text) == 0;
+    }
+
+    // `label`, a quoted text and a comma: a text member of the report.
+    bool TextMember(const char* label, std::string& value) {
+        return Line([&](CReportLineReader& reader, std::string&) {
+            return reader.Literal(label) && reader.Text(value) && reader.Literal(",") && reader.End();
+        });
+    }
+
+    // Nothing after the report's closing line.
+    bool AtEnd() { return m_index == m_lines.size() || Fail("a line after the report's end"); }
+
+    const std::vector<std::string>& m_lines;
+    size_t m_index = 0;
+    std::string m_problem;
+};
+
 }  // namespace heliodrum

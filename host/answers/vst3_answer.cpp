@@ -58,9 +58,9 @@ bool EnumText(CReportLineReader& reader, const char* member, const char* first, 
 
 // Walks the report's lines (their tags removed) from the first to the last;
 // each step reads one line exactly or fails, naming the line.
-class CVst3ReportReader {
+class CVst3ReportReader : public CReportCursor {
 public:
-    explicit CVst3ReportReader(const std::vector<std::string>& lines) : m_lines(lines) {}
+    explicit CVst3ReportReader(const std::vector<std::string>& lines) : CReportCursor(lines) {}
 
     bool Read(json& report, bool& classAnswer) {
         std::string format, error, platform, vendor, url, email;
@@ -103,55 +103,10 @@ public:
             report["classes"] = std::move(classes);
         }
 
-        if (!Exactly(kReportClose)) return false;
-        if (m_index != m_lines.size()) return Fail("a line after the report's end");
-        return true;
+        return Exactly(kReportClose) && AtEnd();
     }
-
-    const std::string& Problem() const { return m_problem; }
 
 private:
-    bool Fail(const std::string& what) {
-        if (m_problem.empty()) {
-            const std::string line = m_index < m_lines.size() ? m_lines[m_index] : "";
-            m_problem = "report line " + std::to_string(m_index + 1) + " '" + line + "': " + what;
-        }
-        return false;
-    }
-
-    // The line at the cursor, read by `read` with a reader of its own; the
-    // cursor moves on when it matched.
-    template <typename TRead>
-    bool Line(TRead read) {
-        if (m_index >= m_lines.size()) return Fail("the report ends early");
-        CReportLineReader reader(m_lines[m_index]);
-        std::string problem;
-        if (!read(reader, problem)) return Fail(problem.empty() ? reader.Problem() : problem);
-        ++m_index;
-        return true;
-    }
-
-    bool Exactly(const char* text) {
-        return Line([&](CReportLineReader& reader, std::string&) { return reader.Literal(text) && reader.End(); });
-    }
-
-    // A line that is `text` exactly, taken when it is there.
-    bool Optional(const char* text) {
-        if (m_index >= m_lines.size() || m_lines[m_index] != text) return false;
-        ++m_index;
-        return true;
-    }
-
-    bool StartsWith(const char* text) const {
-        return m_index < m_lines.size() && m_lines[m_index].compare(0, std::strlen(text), text) == 0;
-    }
-
-    bool TextMember(const char* label, std::string& value) {
-        return Line([&](CReportLineReader& reader, std::string&) {
-            return reader.Literal(label) && reader.Text(value) && reader.Literal(",") && reader.End();
-        });
-    }
-
     // The format member, which must name VST3.
     bool Format(std::string& format) {
         return Line([&](CReportLineReader& reader, std::string& problem) {
@@ -257,10 +212,6 @@ private:
         report["sendsMidi"] = sendsMidi;
         report["buses"] = std::move(buses);
     }
-
-    const std::vector<std::string>& m_lines;
-    size_t m_index = 0;
-    std::string m_problem;
 };
 
 }  // namespace
