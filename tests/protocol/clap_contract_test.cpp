@@ -13,24 +13,13 @@
 #include "host/answers/clap_answer.h"
 #include "probe/clap/clap_record.h"
 #include "server/clap_scan.h"
+#include "tests/protocol/contract_text.h"
 #include "tests/support/pipe_capture.h"
 #include "toolkit/text_conversion.h"
 
 namespace {
 
 using nlohmann::json;
-
-std::string Utf8(const CWideString& text) {
-    const CNarrowString utf8 = WideToUtf8(text.Text() ? text.Text() : L"");
-    return utf8.Text() ? utf8.Text() : "";
-}
-
-std::vector<std::string> Lines(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::istringstream stream(bytes);
-    for (std::string line; std::getline(stream, line);) lines.push_back(line);
-    return lines;
-}
 
 std::vector<std::string> Written(bool scanned, const CClapRecord& record) {
     CPipeCapture pipe;

@@ -10,23 +10,12 @@
 #include "host/answers/plugin_report.h"
 #include "server/module_cache.h"
 #include "server/vst2_scan.h"
+#include "tests/protocol/contract_text.h"
 #include "tests/support/pipe_capture.h"
 #include "tests/support/test_files.h"
 #include "toolkit/text_conversion.h"
 
 namespace {
-
-std::string Utf8(const CWideString& text) {
-    const CNarrowString utf8 = WideToUtf8(text.Text() ? text.Text() : L"");
-    return utf8.Text() ? utf8.Text() : "";
-}
-
-std::vector<std::string> Lines(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::istringstream stream(bytes);
-    for (std::string line; std::getline(stream, line);) lines.push_back(line);
-    return lines;
-}
 
 heliodrum::SServerAnswer RoundTrip(bool scanned, const CPluginInfo& info) {
     CPipeCapture pipe;
