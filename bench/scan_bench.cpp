@@ -251,15 +251,24 @@ void WholeShell() {
 }
 
 // Seconds of one pool run with `jobs` servers over the modules.
-double PoolRun(const std::vector<heliodrum::SModuleFile>& modules, unsigned jobs) {
+double PoolRun(const std::vector<std::wstring>& folders, unsigned jobs, const std::wstring& dumpFolder = L"",
+               size_t* crashed = nullptr) {
+    std::vector<std::string> problems;
+    const std::vector<heliodrum::SModuleFile> modules = heliodrum::DiscoverModules(folders, problems);
     heliodrum::SPoolOptions options;
     options.serverX86 = options.serverX64 = Server();
     options.jobs = jobs;
+    options.dumpFolder = dumpFolder;
     heliodrum::CScanPool pool(options);
     const double start = Now();
     const auto results = pool.Run(modules, nullptr, nullptr, 20);
     const double seconds = Now() - start;
-    for (const auto& result : results) g_failures += result.status != heliodrum::EScanStatus::kOk;
+    if (crashed) *crashed = 0;
+    for (const auto& result : results) {
+        // a crash with its dump is what (h) asks for; anything else not ok is a failure
+        if (crashed && result.status == heliodrum::EScanStatus::kCrashed && !result.dump.empty()) ++*crashed;
+        else if (result.status != heliodrum::EScanStatus::kOk) ++g_failures;
+    }
     return seconds;
 }
 
@@ -280,9 +289,7 @@ void TwoServersAgainstOne(bool all) {
     };
     for (const SKind& kind : kinds) {
         CCopies copies(kind.plugin, kind.count, L"-c");
-        std::vector<std::string> problems;
-        const std::vector<heliodrum::SModuleFile> modules = heliodrum::DiscoverModules({copies.Folder()}, problems);
-        const double one = PoolRun(modules, 1), two = PoolRun(modules, 2);
+        const double one = PoolRun({copies.Folder()}, 1), two = PoolRun({copies.Folder()}, 2);
         std::printf("(c) %s %zu %s: 1 server %.2f s, 2 servers %.2f s (%lu processors); ratio %.2fx%s\n", kArch,
                     kind.count, kind.what, one, two, static_cast<unsigned long>(system.dwNumberOfProcessors), one / two,
                     kind.count == kinds[0].count && kind.plugin == kinds[0].plugin ? " (goal >= 1.7x)" : "");
@@ -436,26 +443,6 @@ void RemoveTree(const std::wstring& folder) {
     RemoveDirectoryW(folder.c_str());
 }
 
-// A scan through the pool with one server; the seconds it took.
-double PoolScan(const std::vector<std::wstring>& folders, const std::wstring& dumpFolder, size_t& crashed) {
-    std::vector<std::string> problems;
-    const std::vector<heliodrum::SModuleFile> modules = heliodrum::DiscoverModules(folders, problems);
-    heliodrum::SPoolOptions options;
-    options.serverX86 = options.serverX64 = Server();
-    options.jobs = 1;
-    options.dumpFolder = dumpFolder;
-    heliodrum::CScanPool pool(options);
-    const double start = Now();
-    const auto results = pool.Run(modules, nullptr, nullptr, 20);
-    const double seconds = Now() - start;
-    crashed = 0;
-    for (const auto& result : results) {
-        if (result.status == heliodrum::EScanStatus::kCrashed && !result.dump.empty()) ++crashed;
-        else if (result.status != heliodrum::EScanStatus::kOk) ++g_failures;
-    }
-    return seconds;
-}
-
 // (h) 7 good modules and 3 that crash against the 7 good alone, one server at
 // a time through the pool: what the crashes add, in dump times. A dump time is
 // measured alone in the same run: from a crashing request to its server's end.
@@ -489,8 +476,8 @@ void CrashesAgainstGood() {
     StopServer(fresh);
 
     size_t crashed = 0;
-    const double goodOnly = PoolScan({good.Folder()}, dumps, crashed);
-    const double withCrashes = PoolScan({good.Folder(), crashing.Folder()}, dumps, crashed);
+    const double goodOnly = PoolRun({good.Folder()}, 1, dumps, &crashed);
+    const double withCrashes = PoolRun({good.Folder(), crashing.Folder()}, 1, dumps, &crashed);
     if (crashed != 3) ++g_failures;
     const double extra = withCrashes - goodOnly;
     std::printf("(h) %s 7 good modules %.2f s, with 3 crashing %.2f s (%zu dumps); one dump %.2f s, one server "

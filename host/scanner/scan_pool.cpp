@@ -24,9 +24,9 @@ DWORD Milliseconds(double seconds) { return static_cast<DWORD>(seconds * 1000.0 
 
 double SecondsSince(ULONGLONG startMs) { return static_cast<double>(GetTickCount64() - startMs) / 1000.0; }
 
-std::string FileName(const std::wstring& path) {
+std::wstring FileName(const std::wstring& path) {
     const size_t slash = path.find_last_of(L"\\/");
-    return ToUtf8(slash == std::wstring::npos ? path : path.substr(slash + 1));
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
 // How long a crashing server may take to write its dump and end.
@@ -48,14 +48,12 @@ std::wstring NewDumpIn(const std::wstring& folder, const std::set<std::wstring>&
 // What a hung server's pictures and dump are named after: the module and the
 // time, so that a later scan's hang never takes the files a kept entry names.
 std::wstring HangFileName(const std::wstring& modulePath) {
-    const size_t slash = modulePath.find_last_of(L"\\/");
-    std::wstring name = slash == std::wstring::npos ? modulePath : modulePath.substr(slash + 1);
     SYSTEMTIME now;
     GetLocalTime(&now);
     wchar_t time[32];
     swprintf(time, 32, L"-%04u-%02u-%02u-%02u-%02u-%02u", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
              now.wSecond);
-    return name + time;
+    return FileName(modulePath) + time;
 }
 
 int QueueIndex(EModuleKind kind) { return kind == EModuleKind::kX86 ? 0 : 1; }
@@ -166,7 +164,7 @@ private:
             entry.reason = "the path is too long for a request line";
             return request;
         }
-        m_pool.SetCurrent(m_index, FileName(module.path) + (isSub ? pipe_protocol::kSubIdSeparator + subId : std::string()));
+        m_pool.SetCurrent(m_index, ToUtf8(FileName(module.path)) + (isSub ? pipe_protocol::kSubIdSeparator + subId : std::string()));
         // Lines that came while no request was under way were written by a
         // plug-in still running in the server: its next answers cannot be
         // trusted, so a fresh server answers. An answer that is not exactly
