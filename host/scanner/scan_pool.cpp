@@ -32,11 +32,9 @@ std::wstring FileName(const std::wstring& path) {
 // How long a crashing server may take to write its dump and end.
 const DWORD kDumpWaitMs = 60000;
 // How often a request under way looks into its server's dump folder: a
-// crashing server writes its dump for seconds before its answer pipe breaks,
-// and the worker need not wait for that.
+// crashing server writes its dump before its answer pipe breaks, and the
+// worker need not wait for that.
 const DWORD kCrashCheckMs = 25;
-// How long a server whose answer pipe broke may take to be seen as ended.
-const DWORD kEndAfterBreakMs = 2000;
 
 // The dump a server wrote into its folder since it started, if any.
 std::wstring NewDumpIn(const std::wstring& folder, const std::set<std::wstring>& before) {
@@ -85,14 +83,11 @@ private:
     struct SOutcome {
         EAsk end = EAsk::kAnswered;
         std::vector<std::string> lines;
-        bool exited = false;
-        DWORD exitCode = 0;
-        std::wstring dump;
-        SCrashDescription crash;  // what the dump says
         bool diagnosed = false;   // the hung server was looked at before it was ended
         SHangDiagnosis hang;
-        // A crashed server still writing its dump: the pool completes the
-        // entry when it ends, while this worker goes on with a fresh server.
+        // The crashed server, ending (or still writing its dump): the pool
+        // completes the entry when it has ended, while this worker goes on
+        // with a fresh server.
         std::unique_ptr<SCrashingServer> crashing;
     };
 
@@ -204,13 +199,9 @@ private:
                              outcome.diagnosed ? &outcome.hang : nullptr, entry);
                 break;
             case EAsk::kCrashed:
-                if (outcome.crashing) {
-                    entry.status = EScanStatus::kCrashed;
-                    request.completesLater = true;
-                    m_pool.FinishWhenEnded(std::move(outcome.crashing), entry, std::move(outcome.lines), record);
-                } else {
-                    JudgeCrash(outcome.lines, outcome.exited, outcome.exitCode, outcome.dump, outcome.crash, entry);
-                }
+                entry.status = EScanStatus::kCrashed;
+                request.completesLater = true;
+                m_pool.FinishWhenEnded(std::move(outcome.crashing), entry, std::move(outcome.lines), record);
                 break;
         }
         return request;
@@ -237,11 +228,9 @@ private:
             }
         }
         if (end == EAnswerEnd::kPrompt) return outcome;
-        outcome.dump = NewDump();
-        // a dump under way means the server is crashing, not hanging: writing
-        // one takes seconds under Wine, and the crash is what to report
-        if (end == EAnswerEnd::kTimeout && !outcome.dump.empty()) end = EAnswerEnd::kClosed;
-        if (end == EAnswerEnd::kTimeout) {
+        // a dump under way means the server is crashing, not hanging, and the
+        // crash is what to report
+        if (end == EAnswerEnd::kTimeout && NewDump().empty()) {
             outcome.end = EAsk::kTimedOut;
             // what it shows and where it waits can only be seen while it runs;
             // the files go to the worker's folder, which no server dumps into
@@ -252,20 +241,14 @@ private:
             }
             m_server->Terminate();
         } else {
+            // whether it has ended already or still writes its dump, the
+            // pool waits for its end and reads the dump, not this worker
             outcome.end = EAsk::kCrashed;
-            // a server whose pipe broke has ended or is about to; one that is
-            // still writing its dump ends in the background
-            outcome.exited = m_server->WaitForExit(end == EAnswerEnd::kClosed && outcome.dump.empty() ? kEndAfterBreakMs : 0,
-                                                   outcome.exitCode);
-            if (!outcome.exited) {
-                outcome.crashing = std::make_unique<SCrashingServer>();
-                outcome.crashing->server = std::move(m_server);
-                outcome.crashing->dumpFolder = m_serverDumpFolder;
-                outcome.crashing->dumpsBefore = m_dumpsBefore;
-                return outcome;
-            }
-            outcome.dump = NewDump();
-            if (!outcome.dump.empty()) outcome.crash = DescribeCrashFile(outcome.dump);
+            outcome.crashing = std::make_unique<SCrashingServer>();
+            outcome.crashing->server = std::move(m_server);
+            outcome.crashing->dumpFolder = m_serverDumpFolder;
+            outcome.crashing->dumpsBefore = m_dumpsBefore;
+            return outcome;
         }
         // whatever it wrote after the cut belongs to no request
         const std::vector<std::string> rest = m_server->TakeLines();
