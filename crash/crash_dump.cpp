@@ -43,10 +43,19 @@ MiniDumpWriteDumpFunction LoadMiniDumpWriter() {
     // every module's symbols (the DWARF debug information of Wine's own DLLs
     // takes seconds), although a MiniDumpNormal dump keeps none. Set up here
     // without reading any modules, the writer finds it ready and goes on.
+    // Wine's DbgHelp would still map every Linux library of the process to list
+    // it beside the Windows modules (40 ms of each server's start, 60 ms of each
+    // dump); DBGHELP_NOLIVE, which only Wine's DbgHelp reads, leaves them out.
+    // The variable is taken away again so plug-ins see the environment as it was.
     using SymInitializeFunction = BOOL(WINAPI*)(HANDLE, PCWSTR, BOOL);
     const auto initialize =
         reinterpret_cast<SymInitializeFunction>(reinterpret_cast<void*>(GetProcAddress(dbghelp, "SymInitializeW")));
-    if (initialize) initialize(GetCurrentProcess(), nullptr, FALSE);
+    if (initialize) {
+        const bool hadVariable = GetEnvironmentVariableW(L"DBGHELP_NOLIVE", nullptr, 0) != 0;
+        if (!hadVariable) SetEnvironmentVariableW(L"DBGHELP_NOLIVE", L"1");
+        initialize(GetCurrentProcess(), nullptr, FALSE);
+        if (!hadVariable) SetEnvironmentVariableW(L"DBGHELP_NOLIVE", nullptr);
+    }
     return reinterpret_cast<MiniDumpWriteDumpFunction>(
         reinterpret_cast<void*>(GetProcAddress(dbghelp, "MiniDumpWriteDump")));
 }
