@@ -63,6 +63,21 @@ std::wstring Plugin(const wchar_t* name) { return Bin() + L"plugins\\" + name + 
 
 // A folder of copies of one plug-in, so that every request loads a module of
 // its own as a folder of real plug-ins would.
+// Deletes a folder with everything in it.
+void RemoveTree(const std::wstring& folder) {
+    WIN32_FIND_DATAW found;
+    const CScopedFindHandle search(FindFirstFileW((folder + L"\\*").c_str(), &found));
+    if (search) {
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(folder + L"\\" + name);
+            else DeleteFileW((folder + L"\\" + name).c_str());
+        } while (FindNextFileW(search.Get(), &found));
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+
 class CCopies {
 public:
     CCopies(const std::wstring& source, size_t count, const wchar_t* tag = L"") {
@@ -273,9 +288,9 @@ double PoolRun(const std::vector<std::wstring>& folders, unsigned jobs, const st
 }
 
 // (c) two servers against one on the same modules, through the scanner's pool:
-// plug-ins that do real work while they are examined (tens of milliseconds of
-// table building in the entry point), and plug-ins that do nothing, where the
-// pipe round trips through the single wineserver are all the work there is
+// plug-ins that do real work while they are examined (about 100 ms of table
+// building in the entry point), and plug-ins that do nothing, where the pipe
+// round trips through the single wineserver are all the work there is
 void TwoServersAgainstOne(bool all) {
     SYSTEM_INFO system;
     GetSystemInfo(&system);
@@ -284,12 +299,17 @@ void TwoServersAgainstOne(bool all) {
         std::wstring plugin;
         size_t count;
     } kinds[] = {
-        {"real-work plug-ins", Bin() + L"bench-plugins\\builds_tables.dll", Count(60, 16, all)},
+        {"real-work plug-ins", Bin() + L"bench-plugins\\builds_tables.dll", Count(100, 12, all)},
         {"plug-ins that do nothing", Plugin(L"plain_effect"), Count(400, 200, all)},
     };
     for (const SKind& kind : kinds) {
         CCopies copies(kind.plugin, kind.count, L"-c");
-        const double one = PoolRun({copies.Folder()}, 1), two = PoolRun({copies.Folder()}, 2);
+        // with a dump folder, as a scan runs: each server starts its dump writer
+        // and each worker watches for a crash while it waits
+        const std::wstring dumps = copies.Folder() + L"-dumps";
+        CreateDirectoryW(dumps.c_str(), nullptr);
+        const double one = PoolRun({copies.Folder()}, 1, dumps), two = PoolRun({copies.Folder()}, 2, dumps);
+        RemoveTree(dumps);
         std::printf("(c) %s %zu %s: 1 server %.2f s, 2 servers %.2f s (%lu processors); ratio %.2fx%s\n", kArch,
                     kind.count, kind.what, one, two, static_cast<unsigned long>(system.dwNumberOfProcessors), one / two,
                     kind.count == kinds[0].count && kind.plugin == kinds[0].plugin ? " (goal >= 1.7x)" : "");
@@ -428,20 +448,6 @@ void MemoryGrowth(bool all) {
                 (static_cast<double>(loadedEnd) - loaded100) / 1024.0);
 }
 
-// Deletes a folder with everything in it.
-void RemoveTree(const std::wstring& folder) {
-    WIN32_FIND_DATAW found;
-    const CScopedFindHandle search(FindFirstFileW((folder + L"\\*").c_str(), &found));
-    if (search) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..") continue;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(folder + L"\\" + name);
-            else DeleteFileW((folder + L"\\" + name).c_str());
-        } while (FindNextFileW(search.Get(), &found));
-    }
-    RemoveDirectoryW(folder.c_str());
-}
 
 // (h) 7 good modules and 3 that crash against the 7 good alone, one server at
 // a time through the pool: what the crashes add, in dump times. A dump time is
@@ -483,7 +489,7 @@ void CrashesAgainstGood() {
     std::printf("(h) %s 7 good modules %.2f s, with 3 crashing %.2f s (%zu dumps); one dump %.2f s, one server "
                 "start %.2f s; the crashes add %.2f s, %.2f dump times (goal <= 1.5)\n",
                 kArch, goodOnly, withCrashes, crashed, dumpTime, startTime, extra, extra / dumpTime);
-    RemoveTree(dumps);  // the dumps: a few MB each
+    RemoveTree(dumps);
 }
 
 // (g) how long a server takes to end once its request pipe closes, the median
