@@ -77,6 +77,13 @@ struct SFindHandleTraits {
     static void Close(Handle handle) { FindClose(handle); }
 };
 
+// Folder watches from FindFirstChangeNotification: INVALID_HANDLE_VALUE means none.
+struct SChangeNotificationTraits {
+    using Handle = HANDLE;
+    static Handle None() { return INVALID_HANDLE_VALUE; }
+    static void Close(Handle handle) { FindCloseChangeNotification(handle); }
+};
+
 // Device contexts from CreateDC and CreateCompatibleDC (not GetDC's).
 struct SDeviceContextTraits {
     using Handle = HDC;
@@ -94,6 +101,7 @@ struct SModuleTraits {
 using CScopedKernelHandle = CScopedHandle<SKernelHandleTraits>;
 using CScopedFileHandle = CScopedHandle<SFileHandleTraits>;
 using CScopedFindHandle = CScopedHandle<SFindHandleTraits>;
+using CScopedChangeNotification = CScopedHandle<SChangeNotificationTraits>;
 using CScopedDeviceContext = CScopedHandle<SDeviceContextTraits>;
 using CScopedModule = CScopedHandle<SModuleTraits>;
 

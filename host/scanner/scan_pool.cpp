@@ -31,10 +31,6 @@ std::wstring FileName(const std::wstring& path) {
 
 // How long a crashing server may take to write its dump and end.
 const DWORD kDumpWaitMs = 60000;
-// How often a request under way looks into its server's dump folder: a
-// crashing server writes its dump before its answer pipe breaks, and the
-// worker need not wait for that.
-const DWORD kCrashCheckMs = 25;
 
 // The dump a server wrote into its folder since it started, if any.
 std::wstring NewDumpIn(const std::wstring& folder, const std::set<std::wstring>& before) {
@@ -215,9 +211,11 @@ private:
             for (;;) {
                 const ULONGLONG now = GetTickCount64();
                 const DWORD left = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
-                const bool watchDumps = !m_serverDumpFolder.empty() && left > kCrashCheckMs;
-                end = m_server->ReadAnswer(outcome.lines, watchDumps ? kCrashCheckMs : left);
-                if (end == EAnswerEnd::kTimeout && watchDumps) {
+                // a crashing server writes its dump before its pipe breaks:
+                // the watch on its dump folder tells at the dump's first byte
+                end = m_server->ReadAnswer(outcome.lines, left, m_dumpWatch ? m_dumpWatch.Get() : nullptr);
+                if (end == EAnswerEnd::kWoken) {
+                    FindNextChangeNotification(m_dumpWatch.Get());
                     if (NewDump().empty()) continue;
                     break;  // crashing: the dump under way says so
                 }
@@ -285,6 +283,11 @@ private:
             launch.dumpFolder = m_serverDumpFolder;
         }
         m_dumpsBefore = ListDumpFiles(m_serverDumpFolder);
+        // without a watch a crash is still seen, only later: when its server
+        // has written its dump and ended
+        m_dumpWatch.Reset(m_serverDumpFolder.empty() ? INVALID_HANDLE_VALUE
+                                                     : FindFirstChangeNotificationW(m_serverDumpFolder.c_str(), FALSE,
+                                                                                    FILE_NOTIFY_CHANGE_FILE_NAME));
         auto server = std::make_unique<CServerProcess>();
         if (!server->Start(launch, error)) return false;
         if (m_pool.m_job) AssignProcessToJobObject(m_pool.m_job.Get(), server->ProcessHandle());
@@ -322,6 +325,7 @@ private:
     EModuleKind m_kind = EModuleKind::kX64;
     std::wstring m_dumpFolder;        // this worker's
     std::wstring m_serverDumpFolder;  // the current server's, below it
+    CScopedChangeNotification m_dumpWatch;  // on the current server's dump folder
     unsigned m_serversStarted = 0;
     std::set<std::wstring> m_dumpsBefore;
 };

@@ -55,6 +55,11 @@ CServerProcess::~CServerProcess() {
 }
 
 bool CServerProcess::Start(const SServerLaunch& launch, std::string& error) {
+    m_answered.Reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    if (!m_answered) {
+        error = LastErrorText("CreateEvent");
+        return false;
+    }
     // the server's ends: it holds its own copies once created, and ours must
     // go on every path, or the pipes never break
     CScopedKernelHandle requestRead, answerWrite;
@@ -125,15 +130,17 @@ void CServerProcess::ReadOutput() {
                 prompted = prompted || m_lines.back() == pipe_protocol::kPromptLine;
             }
             pending.erase(0, start);
-            // a reader waits for the prompt (or the end): waking it for every
-            // chunk of an answer costs a round trip through the Wine server
-            if (prompted) m_changed.notify_all();
         }
+        // a reader waits for the prompt (or the end): waking it for every
+        // chunk of an answer costs a round trip through the Wine server
+        if (prompted) SetEvent(m_answered.Get());
     }
-    std::lock_guard<std::mutex> hold(m_lock);
-    if (!pending.empty()) m_lines.push_back(pending);  // a last line without its line feed
-    m_closed = true;
-    m_changed.notify_all();
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (!pending.empty()) m_lines.push_back(pending);  // a last line without its line feed
+        m_closed = true;
+    }
+    SetEvent(m_answered.Get());
 }
 
 bool CServerProcess::Write(const std::string& bytes) {
@@ -143,20 +150,37 @@ bool CServerProcess::Write(const std::string& bytes) {
            written == bytes.size();
 }
 
-EAnswerEnd CServerProcess::ReadAnswer(std::vector<std::string>& lines, DWORD timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    std::unique_lock<std::mutex> hold(m_lock);
-    for (;;) {
-        while (!m_lines.empty()) {
-            std::string line = std::move(m_lines.front());
-            m_lines.pop_front();
-            if (line == pipe_protocol::kPromptLine) return EAnswerEnd::kPrompt;
-            lines.push_back(std::move(line));
+bool CServerProcess::TakeQueuedAnswer(std::vector<std::string>& lines, EAnswerEnd& end) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    while (!m_lines.empty()) {
+        std::string line = std::move(m_lines.front());
+        m_lines.pop_front();
+        if (line == pipe_protocol::kPromptLine) {
+            end = EAnswerEnd::kPrompt;
+            return true;
         }
-        if (m_closed) return EAnswerEnd::kClosed;
-        if (m_changed.wait_until(hold, deadline) == std::cv_status::timeout && m_lines.empty() && !m_closed)
-            return EAnswerEnd::kTimeout;
+        lines.push_back(std::move(line));
     }
+    end = EAnswerEnd::kClosed;
+    return m_closed;
+}
+
+EAnswerEnd CServerProcess::ReadAnswer(std::vector<std::string>& lines, DWORD timeoutMs, HANDLE alsoWaitFor) {
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    EAnswerEnd end = EAnswerEnd::kTimeout;
+    while (!TakeQueuedAnswer(lines, end)) {
+        // the reader sets the event after it queued the lines, so a prompt that
+        // came after the queue was emptied leaves the event set for this wait
+        const ULONGLONG now = GetTickCount64();
+        const DWORD left = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
+        const HANDLE waits[] = {m_answered.Get(), alsoWaitFor};
+        const DWORD woken = WaitForMultipleObjects(alsoWaitFor ? 2 : 1, waits, FALSE, left);
+        if (woken == WAIT_OBJECT_0) continue;
+        // whatever woke the wait, lines that came meanwhile are collected
+        if (TakeQueuedAnswer(lines, end)) return end;
+        return woken == WAIT_OBJECT_0 + 1 ? EAnswerEnd::kWoken : EAnswerEnd::kTimeout;
+    }
+    return end;
 }
 
 std::vector<std::string> CServerProcess::TakeLines() {

@@ -5,7 +5,6 @@
 // drains the answer pipe at once, so the server never waits on a full pipe.
 #include <windows.h>
 
-#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -27,6 +26,7 @@ enum class EAnswerEnd {
     kPrompt,   // the server prompted for the next request
     kTimeout,  // no prompt in time
     kClosed,   // the answer pipe broke: the server has ended
+    kWoken,    // the handle the caller also waited for was signalled first
 };
 
 class CServerProcess {
@@ -41,7 +41,9 @@ public:
     // Writes bytes to the request pipe as they are (a request is a line).
     bool Write(const std::string& bytes);
     // Collects the lines (without their line feeds) up to the next prompt.
-    EAnswerEnd ReadAnswer(std::vector<std::string>& lines, DWORD timeoutMs);
+    // `alsoWaitFor`, when given, is waited for beside the answer (a watch on
+    // the server's dump folder, say); the lines so far are collected then too.
+    EAnswerEnd ReadAnswer(std::vector<std::string>& lines, DWORD timeoutMs, HANDLE alsoWaitFor = nullptr);
     // Lines received so far that no ReadAnswer took.
     std::vector<std::string> TakeLines();
 
@@ -56,6 +58,10 @@ public:
 
 private:
     void ReadOutput();
+    // Moves the queued lines into `lines`, up to the next prompt, which it
+    // takes too. True when the answer has ended: at a prompt, or at the pipe's
+    // end with no line left; `end` then says which.
+    bool TakeQueuedAnswer(std::vector<std::string>& lines, EAnswerEnd& end);
 
     CScopedKernelHandle m_process;
     DWORD m_processId = 0;
@@ -64,7 +70,10 @@ private:
     std::thread m_reader;
 
     std::mutex m_lock;
-    std::condition_variable m_changed;
+    // set by the reader at a prompt and at the pipe's end; an event rather
+    // than a condition variable, so that a reader can wait for it together
+    // with a handle of its own
+    CScopedKernelHandle m_answered;
     std::deque<std::string> m_lines;  // complete lines, the prompt among them
     bool m_closed = false;
 };
