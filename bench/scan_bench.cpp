@@ -350,44 +350,58 @@ private:
     size_t m_lines = 0;
 };
 
-// (d) the server's own cost per request against writing its lines through a pipe
+// (d) the server's own cost per request against writing its lines through a
+// pipe. The three are measured in turns, a fifth of the requests at a time, so
+// that a change in the machine's load falls on all three alike.
 void ServerCost() {
-    const size_t count = 200;
+    const size_t count = 200, rounds = 5, perRound = count / rounds;
     CCopies copies(Plugin(L"plain_effect"), 1);
     const std::string request = Request(copies.Paths()[0]);
     auto server = StartServer();
     const std::vector<std::string> answer = Ask(*server, request);
-    double start = Now();
-    for (size_t i = 0; i < count; ++i) Ask(*server, request);
-    const double throughServer = (Now() - start) / static_cast<double>(count);
-    StopServer(server);
 
     // the same request handled in this process, its lines going nowhere
     CScopedFileHandle nothing(CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
-    g_outputHandle = nothing.Get();
     const CWideString text = Utf8ToWide(request.c_str());
+    g_outputHandle = nothing.Get();
     HandleScanCommand(text);
-    start = Now();
-    for (size_t i = 0; i < count; ++i) HandleScanCommand(text);
-    const double inProcess = (Now() - start) / static_cast<double>(count);
     g_outputHandle = nullptr;
-    nothing.Close();
 
     // the same lines, and the prompt, written and flushed one by one to a reader
     std::vector<std::string> lines = answer;
     lines.push_back(pipe_protocol::kPromptLine);
     CLineSink sink;
-    start = Now();
-    for (size_t i = 0; i < count; ++i) {
-        for (const std::string& line : lines) {
-            const std::string bytes = line + "\n";
-            DWORD written = 0;
-            WriteFile(sink.Write(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-            FlushFileBuffers(sink.Write());
+    size_t answersWritten = 0;
+
+    double throughServer = 0, inProcess = 0, pipe = 0;
+    for (size_t round = 0; round < rounds; ++round) {
+        double start = Now();
+        for (size_t i = 0; i < perRound; ++i) Ask(*server, request);
+        throughServer += Now() - start;
+
+        g_outputHandle = nothing.Get();
+        start = Now();
+        for (size_t i = 0; i < perRound; ++i) HandleScanCommand(text);
+        inProcess += Now() - start;
+        g_outputHandle = nullptr;
+
+        start = Now();
+        for (size_t i = 0; i < perRound; ++i) {
+            for (const std::string& line : lines) {
+                const std::string bytes = line + "\n";
+                DWORD written = 0;
+                WriteFile(sink.Write(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+                FlushFileBuffers(sink.Write());
+            }
+            sink.WaitFor(++answersWritten * lines.size());
         }
-        sink.WaitFor((i + 1) * lines.size());
+        pipe += Now() - start;
     }
-    const double pipe = (Now() - start) / static_cast<double>(count);
+    StopServer(server);
+    const double requests = static_cast<double>(rounds * perRound);
+    throughServer /= requests;
+    inProcess /= requests;
+    pipe /= requests;
     std::printf("(d) %s request through the server %.2f ms, in-process %.2f ms: server's own cost %.2f ms; "
                 "%zu lines through a pipe %.2f ms; ratio %.2fx (goal <= 1.3x)\n",
                 kArch, throughServer * 1000, inProcess * 1000, (throughServer - inProcess) * 1000, lines.size(),
