@@ -37,6 +37,7 @@ TEST(ScanSummary, CountsByStatusSlowestAndFailuresWithReasons) {
     };
     scanned[3].dump = "C:\\dumps\\d.mdmp";
     scanned[2].windows = {{{"title", "Licence"}, {"picture", "C:\\dumps\\w.png"}}, {{"title", "gone"}, {"picture", ""}}};
+    scanned[2].hang = {{"text", "the server waits in hang.dll+0x10"}, {"dump", "C:\\dumps\\h.mdmp"}};
     std::vector<SPluginEntry> list = scanned;
     list.push_back(Entry("C:\\p\\old.dll", EScanStatus::kCrashed, 1));
     heliodrum::SSummaryFacts facts;
@@ -57,8 +58,9 @@ TEST(ScanSummary, CountsByStatusSlowestAndFailuresWithReasons) {
     EXPECT_EQ(std::string::npos, text.find("Alpha (a.dll)", slowest)) << "only the two slowest";
     EXPECT_NE(std::string::npos, text.find("  crashed     x64 crash.dll: why C:\\p\\crash.dll\n              dump: C:\\dumps\\d.mdmp\n"))
         << text;
-    EXPECT_NE(std::string::npos, text.find("  timeout     x64 hang.dll: why C:\\p\\hang.dll\n              picture: C:\\dumps\\w.png\n  crashed"))
-        << "a hang's pictures, not the window without one: " << text;
+    EXPECT_NE(std::string::npos, text.find("  timeout     x64 hang.dll: why C:\\p\\hang.dll\n              dump: C:\\dumps\\h.mdmp\n"
+                                           "              picture: C:\\dumps\\w.png\n  crashed"))
+        << "a hang's dump and pictures, not the window without one: " << text;
     EXPECT_NE(std::string::npos, text.find("  unsupported     text.dll: why C:\\p\\text.dll\n")) << text;
 }
 
