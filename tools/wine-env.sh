@@ -5,3 +5,12 @@ export WINEPREFIX="${HELIODRUM_WINEPREFIX:-$_heliodrum_root/build/wine-prefix}"
 export WINEDLLOVERRIDES="mscoree=d;mshtml=d"
 export WINEDEBUG=-all
 export WINEARCH=win64
+
+# The Wine loader for an architecture's programs (x86 or x64); fails for any other.
+wine_loader() {
+  case $1 in
+    x86) echo /usr/lib/wine/wine ;;
+    x64) echo /usr/lib/wine/wine64 ;;
+    *) return 1 ;;
+  esac
+}

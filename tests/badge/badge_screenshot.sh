@@ -25,13 +25,9 @@ fail() {
 
 [ -n "${DISPLAY:-}" ] || fail "no X display; run it through ./test, or start Xvfb and export DISPLAY"
 timeout 20 xwd -root -silent -display "$DISPLAY" >/dev/null 2>&1 || fail "cannot capture display $DISPLAY"
-case $arch in
-  x86) loader=/usr/lib/wine/wine ;;
-  x64) loader=/usr/lib/wine/wine64 ;;
-  *) fail "unknown architecture $arch" ;;
-esac
-[ -f "$program" ] || fail "missing $program"
 . "$root/tools/wine-env.sh"
+loader=$(wine_loader "$arch") || fail "unknown architecture $arch"
+[ -f "$program" ] || fail "missing $program"
 
 work=$screenshot.work
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || fail "cannot use $work"

@@ -11,14 +11,10 @@ bin=$(realpath -m "${2:?bin folder}")
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 fail() { echo "server stop check: $*" >&2; exit 1; }
-case $arch in
-  x86) loader=/usr/lib/wine/wine ;;
-  x64) loader=/usr/lib/wine/wine64 ;;
-  *) fail "unknown architecture $arch" ;;
-esac
+. "$root/tools/wine-env.sh"
+loader=$(wine_loader "$arch") || fail "unknown architecture $arch"
 [ -n "${DISPLAY:-}" ] || fail "no X display; run it through ./test, or start Xvfb and export DISPLAY"
 [ -f "$bin/heliodrum-bench.exe" ] || fail "missing $bin/heliodrum-bench.exe"
-. "$root/tools/wine-env.sh"
 
 stop_ms() {  # the median stop time (g) prints, in ms
   local out

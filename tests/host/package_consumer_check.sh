@@ -37,7 +37,7 @@ grep -q "HeliodrumScan_DIR:PATH=$prefix/lib/cmake/HeliodrumScan" "$work/consumer
   fail "the consumer found another package: $(grep HeliodrumScan_DIR "$work/consumer/CMakeCache.txt")"
 
 . "$root/tools/wine-env.sh"
-case $arch in x86) loader=/usr/lib/wine/wine ;; *) loader=/usr/lib/wine/wine64 ;; esac
+loader=$(wine_loader "$arch") || fail "unknown architecture $arch"
 output=$(timeout 120 "$loader" "$work/consumer/package_consumer.exe" </dev/null 2>/dev/null | tr -d '\r')
 expected="arch $arch
 entries 1, skipped 0, first clap C:\\x.clap ok

@@ -17,13 +17,9 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 fail() { echo "report page check: $*" >&2; exit 1; }
 
-case $arch in
-  x86) loader=/usr/lib/wine/wine ;;
-  x64) loader=/usr/lib/wine/wine64 ;;
-  *) fail "unknown architecture $arch" ;;
-esac
-command -v chromium >/dev/null || fail "chromium is not installed (tools/setup.sh installs it)"
 . "$root/tools/wine-env.sh"
+loader=$(wine_loader "$arch") || fail "unknown architecture $arch"
+command -v chromium >/dev/null || fail "chromium is not installed (tools/setup.sh installs it)"
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
 case $mode in
