@@ -7,6 +7,7 @@
 
 #include "badge/badge_window.h"
 #include "badge/gdiplus_api.h"
+#include "badge/gdiplus_session.h"
 #include "host/utf8_text.h"
 #include "toolkit/scoped_handle.h"
 
@@ -59,24 +60,6 @@ std::mutex g_gdiplusLock;
 // dbghelp's functions are single-threaded: two workers must not write dumps at
 // the same time.
 std::mutex g_dbghelpLock;
-
-class CGdiplus {
-public:
-    CGdiplus() {
-        Gdiplus::GdiplusStartupInput input;
-        m_started = Gdiplus::GdiplusStartup(&m_token, &input, nullptr) == Gdiplus::Ok;
-    }
-    ~CGdiplus() {
-        if (m_started) Gdiplus::GdiplusShutdown(m_token);
-    }
-    CGdiplus(const CGdiplus&) = delete;
-    CGdiplus& operator=(const CGdiplus&) = delete;
-    bool Started() const { return m_started; }
-
-private:
-    ULONG_PTR m_token = 0;
-    bool m_started = false;
-};
 
 bool PngEncoder(CLSID& encoder) {
     UINT count = 0, size = 0;
@@ -287,9 +270,9 @@ bool SaveWindowPicture(HWND window, const std::wstring& path, std::string& probl
     }
 
     const std::lock_guard<std::mutex> hold(g_gdiplusLock);
-    const CGdiplus gdiplus;
+    const CGdiplusSession gdiplus;
     CLSID encoder;
-    if (!gdiplus.Started() || !PngEncoder(encoder)) {
+    if (!gdiplus.IsStarted() || !PngEncoder(encoder)) {
         problem = "GDI+ offers no PNG encoder";
         return false;
     }

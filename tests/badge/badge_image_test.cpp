@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "badge/badge_image.h"
-#include "tests/badge/gdiplus_session.h"
+#include "badge/gdiplus_session.h"
 
 namespace gdip = Gdiplus::DllExports;
 

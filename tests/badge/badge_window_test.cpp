@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "badge/badge_window.h"
-#include "tests/badge/gdiplus_session.h"
+#include "badge/gdiplus_session.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #pragma once
-// GDI+ started for the life of the object, as the server starts it before the
-// badge is made.
+// GDI+ started for the life of the object: for the badge's tests, as the server
+// starts it before the badge is made, and for the scanner's pictures of the
+// windows a hung plug-in shows.
 #include "badge/gdiplus_api.h"
 
 class CGdiplusSession {
