@@ -68,4 +68,8 @@ std::string LinuxPathForDisplay(const std::string& windowsPath, const SWinePathM
     return drive->folder == "/" ? "/" + rest : drive->folder + "/" + rest;
 }
 
+std::string PathForDisplay(const std::string& windowsPath) {
+    return LinuxPathForDisplay(windowsPath, WinePathMapFromEnvironment());
+}
+
 }  // namespace heliodrum

@@ -36,5 +36,8 @@ SWinePathMap WinePathMapFromEnvironment();
 // Windows was given: Wine matches names without case, Linux does not, so a
 // path typed in another case than the folder's shows that case.
 std::string LinuxPathForDisplay(const std::string& windowsPath, const SWinePathMap& map);
+// The same with the map from the environment: a path as the person who ran
+// the scan knows it.
+std::string PathForDisplay(const std::string& windowsPath);
 
 }  // namespace heliodrum

@@ -45,7 +45,7 @@ CProgressDisplay::EStyle DisplayStyle(EProgressStyle style) {
 
 // A path as the person running the scan knows it: under Wine, the Linux path
 // (the `scan` script names the drives); elsewhere as it is.
-std::string Shown(const std::wstring& path) { return LinuxPathForDisplay(ToUtf8(path), WinePathMapFromEnvironment()); }
+std::string Shown(const std::wstring& path) { return PathForDisplay(ToUtf8(path)); }
 
 std::string SecondsText(double seconds) {
     char text[32];
@@ -177,7 +177,7 @@ SScanRun RunScan(const SScanOptions& options) {
     if (!options.reportPath.empty()) {
         // the whole list as it now stands, or this scan's entries when it could not be saved
         SReportPageInputs page;
-        page.shownPath = [](const std::string& path) { return LinuxPathForDisplay(path, WinePathMapFromEnvironment()); };
+        page.shownPath = &PathForDisplay;
         page.subtitle = "List " + Shown(options.listPath) + ", " + std::to_string(run.list.size()) +
                         " entries; this scan looked at " + std::to_string(run.scanned.size()) + " of them in " +
                         SecondsText(run.facts.seconds) + ".";

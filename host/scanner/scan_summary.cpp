@@ -89,16 +89,15 @@ std::string SummaryText(const std::vector<SPluginEntry>& scanned, const std::vec
             const SPluginEntry& entry = *failures[i];
             text += "  " + Padded(StatusName(entry.status), 11) + " " + Padded(entry.architecture, 3) + " " +
                     EntryLabel(entry) + ": " + entry.reason + "\n";
-            auto shown = [](const std::string& path) { return LinuxPathForDisplay(path, WinePathMapFromEnvironment()); };
-            if (!entry.dump.empty()) text += "              dump: " + shown(entry.dump) + "\n";
+            if (!entry.dump.empty()) text += "              dump: " + PathForDisplay(entry.dump) + "\n";
             // a hung plug-in's dump, taken before its server was ended, and the
             // windows it showed, to look at
             if (entry.hang.is_object() && entry.hang.value("dump", "") != "")
-                text += "              dump: " + shown(entry.hang.value("dump", "")) + "\n";
+                text += "              dump: " + PathForDisplay(entry.hang.value("dump", "")) + "\n";
             if (entry.windows.is_array())
                 for (const auto& window : entry.windows)
                     if (window.is_object() && window.value("picture", "") != "")
-                        text += "              picture: " + shown(window.value("picture", "")) + "\n";
+                        text += "              picture: " + PathForDisplay(window.value("picture", "")) + "\n";
         }
         if (failures.size() > failuresShown)
             text += "  ... and " + std::to_string(failures.size() - failuresShown) + " more (see the list)\n";
