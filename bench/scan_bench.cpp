@@ -33,6 +33,7 @@
 #include "host/utf8_text.h"
 #include "server/process_handles.h"
 #include "server/scan_request.h"
+#include "tests/support/test_files.h"
 #include "toolkit/pipe_protocol.h"
 #include "toolkit/scoped_handle.h"
 #include "toolkit/text_conversion.h"
@@ -41,6 +42,7 @@ namespace {
 
 using heliodrum::CServerProcess;
 using heliodrum::EAnswerEnd;
+using heliodrum_test::RemoveTree;
 
 const bool kIs64 = sizeof(void*) == 8;
 const char* const kArch = kIs64 ? "x64" : "x86";
@@ -63,21 +65,6 @@ std::wstring Plugin(const wchar_t* name) { return Bin() + L"plugins\\" + name + 
 
 // A folder of copies of one plug-in, so that every request loads a module of
 // its own as a folder of real plug-ins would.
-// Deletes a folder with everything in it.
-void RemoveTree(const std::wstring& folder) {
-    WIN32_FIND_DATAW found;
-    const CScopedFindHandle search(FindFirstFileW((folder + L"\\*").c_str(), &found));
-    if (search) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..") continue;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(folder + L"\\" + name);
-            else DeleteFileW((folder + L"\\" + name).c_str());
-        } while (FindNextFileW(search.Get(), &found));
-    }
-    RemoveDirectoryW(folder.c_str());
-}
-
 class CCopies {
 public:
     CCopies(const std::wstring& source, size_t count, const wchar_t* tag = L"") {

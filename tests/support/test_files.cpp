@@ -7,8 +7,6 @@
 
 namespace heliodrum_test {
 
-namespace {
-
 void RemoveTree(const std::wstring& folder) {
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
@@ -26,8 +24,6 @@ void RemoveTree(const std::wstring& folder) {
     }
     RemoveDirectoryW(folder.c_str());
 }
-
-}  // namespace
 
 CScratchFolder::CScratchFolder(const std::wstring& leaf) {
     wchar_t temp[MAX_PATH];

@@ -1,6 +1,7 @@
 #pragma once
-// Files for tests that run servers: a temporary folder that goes away with
-// the test, and where this build keeps its server and test plug-ins.
+// Files for tests (and the benchmarks) that run servers: a temporary folder
+// that goes away with the test, and where this build keeps its server and
+// test plug-ins.
 #include <string>
 
 namespace heliodrum_test {
@@ -17,6 +18,9 @@ private:
     std::wstring m_root;
     std::wstring m_path;
 };
+
+// Deletes a folder with everything in it.
+void RemoveTree(const std::wstring& folder);
 
 std::string BuildArch();                            // "x86" or "x64"
 std::wstring ServerOfThisBuild();                   // bin\ScanServer-<arch>.exe
