@@ -30,6 +30,7 @@
 #include "host/discovery/module_discovery.h"
 #include "host/scanner/scan_pool.h"
 #include "host/servers/server_process.h"
+#include "host/servers/server_slot.h"
 #include "host/utf8_text.h"
 #include "server/process_handles.h"
 #include "server/scan_request.h"
@@ -40,8 +41,8 @@
 
 namespace {
 
-using heliodrum::CServerProcess;
-using heliodrum::EAnswerEnd;
+using heliodrum::CServerSlot;
+using heliodrum::EAskEnd;
 using heliodrum_test::RemoveTree;
 
 const bool kIs64 = sizeof(void*) == 8;
@@ -89,38 +90,41 @@ private:
     std::vector<std::wstring> m_paths;
 };
 
-std::unique_ptr<CServerProcess> StartServer() {
-    auto server = std::make_unique<CServerProcess>();
-    heliodrum::SServerLaunch launch;
+heliodrum::SSlotLaunch Launch(const std::wstring& dumpFolder = L"") {
+    heliodrum::SSlotLaunch launch;
     launch.executable = Server();
+    launch.kind = kIs64 ? heliodrum::EModuleKind::kX64 : heliodrum::EModuleKind::kX86;
+    launch.dumpFolder = dumpFolder;
+    launch.startSeconds = kAnswerMs / 1000.0;
+    return launch;
+}
+
+std::unique_ptr<CServerSlot> StartServer(const std::wstring& dumpFolder = L"") {
     std::string error;
-    std::vector<std::string> banner;
-    if (!server->Start(launch, error) || server->ReadAnswer(banner, kAnswerMs) != EAnswerEnd::kPrompt) {
+    std::unique_ptr<CServerSlot> server = CServerSlot::Start(Launch(dumpFolder), error);
+    if (!server) {
         std::fprintf(stderr, "bench: the server did not start: %s\n", error.c_str());
         std::exit(1);
     }
     return server;
 }
 
-void StopServer(std::unique_ptr<CServerProcess>& server) {
-    server->CloseInput();
-    DWORD exitCode = 0;
-    if (!server->WaitForExit(kAnswerMs, exitCode)) server->Terminate();
+void StopServer(std::unique_ptr<CServerSlot>& server) {
+    server->Stop(kAnswerMs);
     server.reset();
 }
 
 // Asks and checks that the plug-in was described; counts what was not.
 size_t g_failures = 0;
-std::vector<std::string> Ask(CServerProcess& server, const std::string& request, bool mustDescribe = true) {
+std::vector<std::string> Ask(CServerSlot& server, const std::string& request, bool mustDescribe = true) {
     std::vector<std::string> lines;
-    server.Write(request + "\n");
-    if (server.ReadAnswer(lines, kAnswerMs) != EAnswerEnd::kPrompt) {
+    if (server.Ask(request, lines, kAnswerMs) != EAskEnd::kAnswered) {
         std::fprintf(stderr, "bench: no answer to %s\n", request.c_str());
         std::exit(1);
     }
     heliodrum::SPluginEntry entry;
-    // the answer is read by the format its path names
-    if (request.find(".vst3") != std::string::npos) entry.format = "vst3";
+    // the answer is read by the format the request's module path names
+    entry.format = heliodrum::FormatOfRequest(request);
     heliodrum::JudgeAnswer(lines, entry);
     if (mustDescribe && entry.status != heliodrum::EScanStatus::kOk) ++g_failures;
     return lines;
@@ -459,26 +463,16 @@ void CrashesAgainstGood() {
     const std::wstring dumps = good.Folder() + L"-dumps";
     CreateDirectoryW(dumps.c_str(), nullptr);
 
-    heliodrum::SServerLaunch launch;
-    launch.executable = Server();
-    launch.dumpFolder = dumps;
-    CServerProcess server;
-    std::string error;
+    std::unique_ptr<CServerSlot> server = StartServer(dumps + L"\\alone");
     std::vector<std::string> lines;
-    if (!server.Start(launch, error) || server.ReadAnswer(lines, kAnswerMs) != EAnswerEnd::kPrompt) {
-        std::printf("(h) %s the server did not start: %s\n", kArch, error.c_str());
-        ++g_failures;
-        return;
-    }
     double start = Now();
-    server.Write(Request(crashing.Paths()[0]) + "\n");
-    DWORD exitCode = 0;
-    const bool ended = server.ReadAnswer(lines, kAnswerMs) == EAnswerEnd::kClosed && server.WaitForExit(kAnswerMs, exitCode);
+    const bool sawCrash = server->Ask(Request(crashing.Paths()[0]), lines, kAnswerMs) == EAskEnd::kCrashed;
+    const heliodrum::SServerEnd end = server->WaitForEnd(kAnswerMs);
     const double dumpTime = Now() - start;
-    if (!ended || exitCode != 9) ++g_failures;
+    if (!sawCrash || !end.exited || end.exitCode != 9 || end.dump.empty()) ++g_failures;
     // what every crash costs beside its dump: the server that replaces it
     start = Now();
-    std::unique_ptr<CServerProcess> fresh = StartServer();
+    std::unique_ptr<CServerSlot> fresh = StartServer();
     const double startTime = Now() - start;
     StopServer(fresh);
 
@@ -499,22 +493,10 @@ void CrashesAgainstGood() {
 void ServerStop() {
     std::vector<double> stops;
     for (int i = 0; i < 5; ++i) {
-        CServerProcess server;
-        heliodrum::SServerLaunch launch;
-        launch.executable = Server();
-        std::string error;
-        std::vector<std::string> lines;
-        if (!server.Start(launch, error) || server.ReadAnswer(lines, kAnswerMs) != EAnswerEnd::kPrompt ||
-            !server.Write(heliodrum::ToUtf8(Plugin(L"plain_effect")) + "\n") ||
-            server.ReadAnswer(lines, kAnswerMs) != EAnswerEnd::kPrompt) {
-            std::printf("(g) %s the server did not start and answer: %s\n", kArch, error.c_str());
-            ++g_failures;
-            return;
-        }
+        std::unique_ptr<CServerSlot> server = StartServer();
+        Ask(*server, Request(Plugin(L"plain_effect")));
         const double start = Now();
-        server.CloseInput();
-        DWORD exitCode = 0;
-        if (!server.WaitForExit(kAnswerMs, exitCode)) ++g_failures;
+        server->Stop(kAnswerMs);
         stops.push_back(Now() - start);
     }
     std::sort(stops.begin(), stops.end());

@@ -27,6 +27,11 @@ constexpr char kPromptLine[] = "ready:";
 // request is under way was the plug-in's doing.
 constexpr unsigned kCrashExitCode = 9;
 
+// The banner, the server's first line: this text, then its architecture
+// ("x86" or "x64") and a closing parenthesis, as an info line.
+constexpr char kBannerStart[] = "Heliodrum Plugin Scan Server (";
+constexpr char kBannerEnd[] = ")";
+
 // Line tags; a colon follows each.
 constexpr char kTagInfo[] = "info";
 constexpr char kTagWarning[] = "warn";

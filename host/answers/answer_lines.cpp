@@ -23,8 +23,6 @@ bool IsTagged(const std::string& line) {
 
 }  // namespace
 
-std::string EarlyPromptLine() { return kPromptLine; }
-
 bool AnswerBelongsTo(const std::vector<std::string>& lines, const std::string& request, std::string& problem) {
     const std::string first = std::string(kTagInfo) + kTagSeparator + "Scanning plugin: '" + request + "'";
     if (lines.empty() || lines.front() != first) {

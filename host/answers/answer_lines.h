@@ -44,8 +44,4 @@ bool AnswerIsComplete(const std::vector<std::string>& lines);
 // one answer to `request`; otherwise `problem` says what was wrong.
 bool AnswerBelongsTo(const std::vector<std::string>& lines, const std::string& request, std::string& problem);
 
-// The prompt's text as ReadAnswer stands in for a prompt that came before the
-// report was complete.
-std::string EarlyPromptLine();
-
 }  // namespace heliodrum

@@ -117,8 +117,8 @@ std::string HexId(uint32_t id) {
     return text;
 }
 
-SServerAnswer ParseAnswer(const std::vector<std::string>& lines) {
-    SServerAnswer answer;
+SVst2Answer ParseVst2Answer(const std::vector<std::string>& lines) {
+    SVst2Answer answer;
     std::vector<std::string> reportLines;
     if (!TakeAnswerLines(lines, answer, reportLines)) return answer;
     answer.readable = ReadReport(reportLines, answer.report, answer.problem);

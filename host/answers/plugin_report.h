@@ -33,7 +33,7 @@ struct SPluginReport {
     std::vector<std::pair<uint32_t, std::string>> shells;
 };
 
-struct SServerAnswer {
+struct SVst2Answer {
     bool readable = false;
     std::string problem;  // why the answer could not be read
     SPluginReport report;
@@ -44,7 +44,7 @@ struct SServerAnswer {
 
 // Reads the lines of one VST 2 answer (the prompt excluded); see
 // SplitAnswerLines for how progress lines and the report mix.
-SServerAnswer ParseAnswer(const std::vector<std::string>& lines);
+SVst2Answer ParseVst2Answer(const std::vector<std::string>& lines);
 
 // Eight upper-case hexadecimal digits, as the report writes ids.
 std::string HexId(uint32_t id);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <set>
 
+#include "host/path_parts.h"
 #include "host/utf8_text.h"
 #include "toolkit/scoped_handle.h"
 
@@ -14,24 +15,8 @@ namespace heliodrum {
 
 namespace {
 
-const char* const kFormatNames[] = {"vst2", "vst3", "clap"};
-
 // The folders a VST3 bundle keeps its Windows binaries in.
 const wchar_t* const kVst3ArchitectureFolders[] = {L"x86-win", L"x86_64-win"};
-
-bool HasExtension(const std::wstring& name, const wchar_t* extension) {
-    const size_t length = std::wcslen(extension);
-    return name.size() > length && FoldCase(name.substr(name.size() - length)) == extension;
-}
-
-// The format a file's name gives it; false for a file that is no module.
-bool FormatOfFileName(const std::wstring& name, EModuleFormat& format) {
-    if (HasExtension(name, L".dll")) format = EModuleFormat::kVst2;
-    else if (HasExtension(name, L".vst3")) format = EModuleFormat::kVst3;
-    else if (HasExtension(name, L".clap")) format = EModuleFormat::kClap;
-    else return false;
-    return true;
-}
 
 // `path` is what the list names, `binary` what a server loads.
 SModuleFile DescribeModule(const std::wstring& path, const std::wstring& binary, EModuleFormat format) {
@@ -79,7 +64,7 @@ void Walk(const std::wstring& folder, std::vector<SModuleFile>& modules, std::ve
         if (name == L"." || name == L"..") continue;
         const std::wstring path = folder + L"\\" + name;
         const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        if (isFolder && HasExtension(name, L".vst3")) {
+        if (isFolder && FormatOfModulePath(name) == EModuleFormat::kVst3) {
             // a bundle is one module: what else it holds (resources, helper
             // DLLs) is no plug-in of its own
             DescribeBundle(path, modules);
@@ -90,28 +75,15 @@ void Walk(const std::wstring& folder, std::vector<SModuleFile>& modules, std::ve
             continue;
         }
         EModuleFormat format;
-        if (FormatOfFileName(name, format)) modules.push_back(DescribeModule(path, path, format));
+        if (FormatOfModuleFile(name, format)) modules.push_back(DescribeModule(path, path, format));
     } while (FindNextFileW(search.Get(), &found));
     for (const std::wstring& child : folders) Walk(child, modules, problems);
 }
 
 }  // namespace
 
-const char* FormatName(EModuleFormat format) { return kFormatNames[static_cast<int>(format)]; }
-
-bool FormatFromName(const std::string& name, EModuleFormat& format) {
-    for (size_t i = 0; i < sizeof kFormatNames / sizeof kFormatNames[0]; ++i) {
-        if (name == kFormatNames[i]) {
-            format = static_cast<EModuleFormat>(i);
-            return true;
-        }
-    }
-    return false;
-}
-
 std::vector<std::wstring> Vst3BundleBinaries(const std::wstring& bundle) {
-    const size_t slash = bundle.find_last_of(L"\\/");
-    const std::wstring name = slash == std::wstring::npos ? bundle : bundle.substr(slash + 1);
+    const std::wstring name = FileNameOf(bundle);
     std::vector<std::wstring> binaries;
     for (const wchar_t* folder : kVst3ArchitectureFolders) {
         const std::wstring binary = bundle + L"\\Contents\\" + folder + L"\\" + name;
@@ -152,14 +124,13 @@ std::vector<SModuleFile> DiscoverModules(const std::vector<std::wstring>& roots,
             continue;
         }
         const bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        EModuleFormat format = EModuleFormat::kVst2;
-        if (isFolder && HasExtension(full, L".vst3"))
+        if (isFolder && FormatOfModulePath(full) == EModuleFormat::kVst3)
             DescribeBundle(full, modules);
         else if (isFolder)
             Walk(full.size() == 3 ? full.substr(0, 2) : full, modules, problems);
         else
             // a named file is taken as a module whatever its name; its name still tells the format
-            modules.push_back(DescribeModule(full, full, FormatOfFileName(full, format) ? format : EModuleFormat::kVst2));
+            modules.push_back(DescribeModule(full, full, FormatOfModulePath(full)));
     }
     std::stable_sort(modules.begin(), modules.end(), [](const SModuleFile& a, const SModuleFile& b) {
         return FoldCase(a.binary.empty() ? a.path : a.binary) < FoldCase(b.binary.empty() ? b.path : b.binary);

@@ -3,16 +3,18 @@
 #include <string>
 #include <vector>
 
+#include <cstdint>
+
+#include "host/discovery/module_format.h"
 #include "host/discovery/pe_machine.h"
-#include "host/list/plugin_list.h"
 
 namespace heliodrum {
 
-enum class EModuleFormat { kVst2, kVst3, kClap };
-
-// "vst2", "vst3" or "clap", as the list names formats.
-const char* FormatName(EModuleFormat format);
-bool FormatFromName(const std::string& name, EModuleFormat& format);
+// A module file as found on disk.
+struct SModuleStamp {
+    uint64_t size = 0;
+    std::string modified;
+};
 
 struct SModuleFile {
     std::wstring path;    // full path: the module as the list names it (a VST3 bundle's folder)

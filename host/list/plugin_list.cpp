@@ -121,7 +121,7 @@ bool ReportFromJson(const Json& json, SPluginReport& report) {
 
 Json EntryToJson(const SPluginEntry& entry) {
     Json json;
-    json["format"] = entry.format;
+    json["format"] = FormatName(entry.format);
     json["path"] = entry.path;
     if (!entry.binary.empty()) json["binary"] = entry.binary;
     json["subId"] = entry.isSubPlugin ? Json(entry.subId) : Json(nullptr);
@@ -135,7 +135,7 @@ Json EntryToJson(const SPluginEntry& entry) {
     if (entry.hang.is_object()) json["hang"] = entry.hang;
     if (!entry.hasReport)
         json["report"] = nullptr;
-    else if (entry.format == "vst2")
+    else if (entry.format == EModuleFormat::kVst2)
         json["report"] = ReportToJson(entry.report);
     else
         json["report"] = entry.formatReport;
@@ -157,8 +157,9 @@ bool EntryFromJson(const Json& json, SPluginEntry& entry) {
         !GetNumber(json, "size", entry.size) || !GetText(json, "modified", entry.modified))
         return false;
     // a version 1 entry is a VST 2 one
-    EModuleFormat format = EModuleFormat::kVst2;
-    if (json.contains("format") && (!GetText(json, "format", entry.format) || !FormatFromName(entry.format, format)))
+    entry.format = EModuleFormat::kVst2;
+    std::string format;
+    if (json.contains("format") && (!GetText(json, "format", format) || !FormatFromName(format, entry.format)))
         return false;
     GetText(json, "binary", entry.binary);  // only bundles have one
     const auto subId = json.find("subId");
@@ -167,7 +168,7 @@ bool EntryFromJson(const Json& json, SPluginEntry& entry) {
     if (entry.isSubPlugin && (!GetText(json, "subId", entry.subId) || !GetText(json, "subName", entry.subName)))
         return false;
     uint32_t vst2Id = 0;
-    if (entry.isSubPlugin && format == EModuleFormat::kVst2 && !GetHexId(json, "subId", vst2Id)) return false;
+    if (entry.isSubPlugin && entry.format == EModuleFormat::kVst2 && !GetHexId(json, "subId", vst2Id)) return false;
     GetText(json, "dump", entry.dump);  // only crashes have one
     // only failures have these; kept as they are, whatever they hold
     if (json.contains("crash") && json["crash"].is_object()) entry.crash = json["crash"];
@@ -177,7 +178,7 @@ bool EntryFromJson(const Json& json, SPluginEntry& entry) {
     if (report == json.end()) return false;
     entry.hasReport = !report->is_null();
     if (!entry.hasReport) return true;
-    if (format != EModuleFormat::kVst2) {
+    if (entry.format != EModuleFormat::kVst2) {
         entry.formatReport = *report;
         return report->is_object();
     }
@@ -279,11 +280,13 @@ bool LoadList(const std::wstring& path, std::vector<SPluginEntry>& entries, size
     return ListFromJsonText(text, entries, skipped, problem);
 }
 
-std::wstring ModuleKey(const SPluginEntry& entry) {
-    std::wstring key = FoldCase(FromUtf8(entry.path));
-    if (entry.format == "vst3") key += L"|" + FromUtf8(entry.architecture);
+std::wstring ModuleKey(const std::wstring& path, EModuleFormat format, const std::string& architecture) {
+    std::wstring key = FoldCase(path);
+    if (format == EModuleFormat::kVst3) key += L"|" + FromUtf8(architecture);
     return key;
 }
+
+std::wstring ModuleKey(const SPluginEntry& entry) { return ModuleKey(FromUtf8(entry.path), entry.format, entry.architecture); }
 
 void SortEntries(std::vector<SPluginEntry>& entries) {
     std::stable_sort(entries.begin(), entries.end(), [](const SPluginEntry& a, const SPluginEntry& b) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/answers/format_answer.h"
+#include "host/discovery/module_format.h"
 #include "host/answers/plugin_report.h"
 
 namespace heliodrum {
@@ -20,6 +21,11 @@ enum class EScanStatus {
     kUnreadable,   // the file could not be read
 };
 
+// Every status, in the order summaries list them.
+constexpr EScanStatus kAllStatuses[] = {EScanStatus::kOk,    EScanStatus::kFailed,      EScanStatus::kTimeout,
+                                        EScanStatus::kCrashed, EScanStatus::kError,     EScanStatus::kUnsupported,
+                                        EScanStatus::kUnreadable};
+
 const char* StatusName(EScanStatus status);
 bool StatusFromName(const std::string& name, EScanStatus& status);
 // Timeouts and crashes are remembered: such modules are not scanned again
@@ -27,7 +33,7 @@ bool StatusFromName(const std::string& name, EScanStatus& status);
 bool IsBlacklisting(EScanStatus status);
 
 struct SPluginEntry {
-    std::string format = "vst2";  // "vst2", "vst3" or "clap"
+    EModuleFormat format = EModuleFormat::kVst2;
     std::string path;             // UTF-8; a VST3 bundle's folder
     std::string binary;           // the file the server loaded, when it is not `path`
     bool isSubPlugin = false;
@@ -59,12 +65,6 @@ struct SPluginEntry {
     std::string modified;  // the file's last write time, UTC, to 100 ns
 };
 
-// A module file as found on disk.
-struct SModuleStamp {
-    uint64_t size = 0;
-    std::string modified;
-};
-
 std::string ListToJsonText(const std::vector<SPluginEntry>& entries);
 // False with `problem` set when the text is not a plug-in list; entries that
 // cannot be read are left out and counted in `skipped`.
@@ -84,5 +84,6 @@ void SortEntries(std::vector<SPluginEntry>& entries);
 // What tells one module's entries from another's: the path without case and,
 // for a VST3 bundle that carries both, the architecture.
 std::wstring ModuleKey(const SPluginEntry& entry);
+std::wstring ModuleKey(const std::wstring& path, EModuleFormat format, const std::string& architecture);
 
 }  // namespace heliodrum

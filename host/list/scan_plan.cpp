@@ -20,18 +20,15 @@ bool IsUnder(const std::wstring& moduleKey, const std::vector<std::wstring>& fol
     return false;
 }
 
-// The same key as ModuleKey gives the module's entries.
 std::wstring ModuleFileKey(const SModuleFile& module) {
-    std::wstring key = FoldCase(module.path);
-    if (module.format == EModuleFormat::kVst3) key += L"|" + FromUtf8(ArchitectureName(module.kind));
-    return key;
+    return ModuleKey(module.path, module.format, ArchitectureName(module.kind));
 }
 
 }  // namespace
 
 SPluginEntry ModuleEntry(const SModuleFile& module) {
     SPluginEntry entry;
-    entry.format = FormatName(module.format);
+    entry.format = module.format;
     entry.path = ToUtf8(module.path);
     if (module.LoadPath() != module.path) entry.binary = ToUtf8(module.binary);
     entry.architecture = ArchitectureName(module.kind);

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "host/file_text.h"
+#include "host/path_parts.h"
 #include "host/utf8_text.h"
 #include "toolkit/scoped_handle.h"
 
@@ -16,8 +17,15 @@ namespace {
 
 using Json = nlohmann::json;
 
-const char* const kStatusOrder[] = {"ok", "failed", "timeout", "crashed", "error", "unsupported", "unreadable"};
-const char* const kFormatOrder[] = {"vst2", "vst3", "clap"};
+std::vector<std::string> StatusOrder() {
+    std::vector<std::string> names;
+    for (EScanStatus status : kAllStatuses) names.push_back(StatusName(status));
+    return names;
+}
+
+std::vector<std::string> FormatOrder() {
+    return {FormatName(EModuleFormat::kVst2), FormatName(EModuleFormat::kVst3), FormatName(EModuleFormat::kClap)};
+}
 
 const char kStyle[] = R"(
 body { font: 14px/1.45 system-ui, sans-serif; margin: 24px auto; max-width: 1200px; color: #1d1f23; background: #fafafa; }
@@ -71,11 +79,6 @@ std::string HexMember(const Json& object, const char* key, int digits) {
     return found->is_string() ? found->get<std::string>() : "";
 }
 
-std::string FileName(const std::string& path) {
-    const size_t slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string Folded(std::string text) {
     for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -95,7 +98,7 @@ std::string NameOf(const Json& entry) {
 }
 
 std::string FileOf(const Json& entry) {
-    std::string file = FileName(Text(entry, "path"));
+    std::string file = FileNameOf(Text(entry, "path"));
     if (entry.contains("subId") && entry["subId"].is_string()) file += ">" + entry["subId"].get<std::string>();
     return file;
 }
@@ -217,10 +220,10 @@ void FailurePart(std::string& html, const Json& entry, const SReportPageInputs& 
 }
 
 // Known names first in their order, then any others alphabetically.
-std::vector<std::string> Ordered(const std::set<std::string>& present, const char* const* known, size_t knownCount) {
+std::vector<std::string> Ordered(const std::set<std::string>& present, const std::vector<std::string>& known) {
     std::vector<std::string> order;
-    for (size_t i = 0; i < knownCount; ++i)
-        if (present.count(known[i])) order.push_back(known[i]);
+    for (const std::string& name : known)
+        if (present.count(name)) order.push_back(name);
     for (const std::string& name : present)
         if (std::find(order.begin(), order.end(), name) == order.end()) order.push_back(name);
     return order;
@@ -235,8 +238,8 @@ void SummaryPart(std::string& html, const std::vector<const Json*>& entries) {
         formats.insert(format);
         ++counts[{status, format}];
     }
-    const auto statusOrder = Ordered(statuses, kStatusOrder, sizeof kStatusOrder / sizeof kStatusOrder[0]);
-    const auto formatOrder = Ordered(formats, kFormatOrder, sizeof kFormatOrder / sizeof kFormatOrder[0]);
+    const auto statusOrder = Ordered(statuses, StatusOrder());
+    const auto formatOrder = Ordered(formats, FormatOrder());
     html += "<h2 id=\"summary\">Summary</h2>\n<table class=\"counts\">\n<tr><th>status</th>";
     for (const std::string& format : formatOrder) html += "<th class=\"number\">" + EscapeHtml(format) + "</th>";
     html += "<th class=\"number\">all</th></tr>\n";
@@ -279,7 +282,7 @@ void EveryPluginPart(std::string& html, const std::vector<const Json*>& entries,
     html += "<h2 id=\"all\">Every plug-in</h2>\n";
     std::set<std::string> formats;
     for (const Json* entry : entries) formats.insert(Text(*entry, "format"));
-    for (const std::string& format : Ordered(formats, kFormatOrder, sizeof kFormatOrder / sizeof kFormatOrder[0])) {
+    for (const std::string& format : Ordered(formats, FormatOrder())) {
         // vendors without case, the entries of each by their label
         std::map<std::string, std::vector<const Json*>> byVendor;
         std::map<std::string, std::string> vendorName;

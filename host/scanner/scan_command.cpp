@@ -14,6 +14,7 @@
 #include "host/scanner/report_page.h"
 #include "host/scanner/scan_pool.h"
 #include "host/servers/server_process.h"
+#include "host/path_parts.h"
 #include "host/utf8_text.h"
 
 namespace heliodrum {
@@ -26,11 +27,6 @@ std::atomic<bool> g_stopAsked{false};
 bool FileExists(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-std::wstring FolderOf(const std::wstring& path) {
-    const size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? L"." : path.substr(0, slash);
 }
 
 CProgressDisplay::EStyle DisplayStyle(EProgressStyle style) {

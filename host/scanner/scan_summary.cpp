@@ -5,6 +5,8 @@
 #include <map>
 
 #include "host/discovery/display_path.h"
+#include "host/path_parts.h"
+#include "host/text_columns.h"
 #include "toolkit/pipe_protocol.h"
 
 namespace heliodrum {
@@ -17,23 +19,14 @@ std::string Seconds(double seconds) {
     return text;
 }
 
-std::string Padded(const std::string& text, size_t width) {
-    return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
-}
-
-const EScanStatus kAllStatuses[] = {EScanStatus::kOk,      EScanStatus::kFailed,      EScanStatus::kTimeout,
-                                     EScanStatus::kCrashed, EScanStatus::kError,       EScanStatus::kUnsupported,
-                                     EScanStatus::kUnreadable};
-
 }  // namespace
 
 std::string EntryLabel(const SPluginEntry& entry) {
-    const size_t slash = entry.path.find_last_of("\\/");
-    std::string file = slash == std::string::npos ? entry.path : entry.path.substr(slash + 1);
+    std::string file = FileNameOf(entry.path);
     if (entry.isSubPlugin) file += pipe_protocol::kSubIdSeparator + entry.subId;
     std::string name = entry.subName;
-    if (entry.hasReport && entry.format == "vst2" && !entry.report.name.empty()) name = entry.report.name;
-    if (entry.hasReport && entry.format != "vst2" && entry.formatReport.contains("name") &&
+    if (entry.hasReport && entry.format == EModuleFormat::kVst2 && !entry.report.name.empty()) name = entry.report.name;
+    if (entry.hasReport && entry.format != EModuleFormat::kVst2 && entry.formatReport.contains("name") &&
         entry.formatReport["name"].is_string() && !entry.formatReport["name"].get<std::string>().empty())
         name = entry.formatReport["name"];
     const size_t longest = 48;  // a plug-in's name is its own; a table row is not

@@ -83,7 +83,7 @@ void JudgeFormatAnswer(const SFormatAnswer& answer, SPluginEntry& entry) {
 }
 
 void JudgeVst2Answer(const std::vector<std::string>& lines, SPluginEntry& entry) {
-    const SServerAnswer answer = ParseAnswer(lines);
+    const SVst2Answer answer = ParseVst2Answer(lines);
     TakeProgress(answer, entry);
     entry.hasReport = false;
     entry.subPlugins.clear();
@@ -114,12 +114,11 @@ void JudgeVst2Answer(const std::vector<std::string>& lines, SPluginEntry& entry)
 }  // namespace
 
 void JudgeAnswer(const std::vector<std::string>& lines, SPluginEntry& entry) {
-    if (entry.format == "vst3")
-        JudgeFormatAnswer(ParseVst3Answer(lines), entry);
-    else if (entry.format == "clap")
-        JudgeFormatAnswer(ParseClapAnswer(lines), entry);
-    else
-        JudgeVst2Answer(lines, entry);
+    switch (entry.format) {
+        case EModuleFormat::kVst3: JudgeFormatAnswer(ParseVst3Answer(lines), entry); break;
+        case EModuleFormat::kClap: JudgeFormatAnswer(ParseClapAnswer(lines), entry); break;
+        case EModuleFormat::kVst2: JudgeVst2Answer(lines, entry); break;
+    }
 }
 
 void JudgeTimeout(const std::vector<std::string>& lines, double timeoutSeconds, const SHangDiagnosis* hang,

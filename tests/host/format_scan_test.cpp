@@ -93,7 +93,7 @@ TEST(FormatScan, Vst3ModulesTheirClassesAndTheirFailures) {
     auto entries = ByName(run.list);
 
     const SPluginEntry& module = entries["vst3_multi_class.vst3"];
-    EXPECT_EQ("vst3", module.format);
+    EXPECT_EQ(heliodrum::EModuleFormat::kVst3, module.format);
     EXPECT_EQ(EScanStatus::kOk, module.status) << module.reason;
     EXPECT_NE(std::string::npos, module.binary.find("\\Contents\\")) << "the bundle's binary is what was loaded";
     EXPECT_EQ(3u, module.formatReport["classes"].size()) << "the controller class is listed on the module";
@@ -156,7 +156,7 @@ TEST(FormatScan, ClapModulesTheirPluginsAndTheirFailures) {
     ASSERT_EQ(0, run.exitCode);
     auto entries = ByName(run.list);
 
-    EXPECT_EQ("clap", entries["effect_and_synth.clap"].format);
+    EXPECT_EQ(heliodrum::EModuleFormat::kClap, entries["effect_and_synth.clap"].format);
     const SPluginEntry& delay = entries["effect_and_synth.clap>com.heliodrum.test.stereo-delay"];
     EXPECT_EQ(EScanStatus::kOk, delay.status) << delay.reason;
     EXPECT_EQ("Test Stereo Delay", delay.formatReport["name"]);

@@ -99,14 +99,14 @@ void ExpectHangDump(const heliodrum::SHangDiagnosis& seen, const std::wstring& f
 
 TEST(HangDiagnosis, AMessageBoxIsReadPicturedAndPlaced) {
     CScratchFolder folder;
-    heliodrum::CServerProcess server;
-    ASSERT_TRUE(StartWithRequest(server, "entry_shows_dialog", L""));
-    ASSERT_TRUE(WaitForWindowOfClass(server.ProcessId(), L"#32770")) << "no message box appeared";
+    auto server = StartWithRequest("entry_shows_dialog", L"");
+    ASSERT_TRUE(server);
+    ASSERT_TRUE(WaitForWindowOfClass(server->ProcessId(), L"#32770")) << "no message box appeared";
     Sleep(1000);  // the X server maps and paints it a moment later
 
     const heliodrum::SHangDiagnosis seen =
-        heliodrum::DiagnoseHungServer(server.ProcessId(), server.ProcessHandle(), folder.Path(), L"w1");
-    server.Terminate();
+        heliodrum::DiagnoseHungServer(server->ProcessId(), server->ProcessHandle(), folder.Path(), L"w1");
+    server->Retire();
 
     ASSERT_EQ(1u, seen.windows.size()) << "the badge is the server's own and is left out";
     const heliodrum::SWindowSeen& box = seen.windows[0];
@@ -138,16 +138,16 @@ TEST(HangDiagnosis, AMessageBoxIsReadPicturedAndPlaced) {
 
 TEST(HangDiagnosis, AHangWithoutAWindowIsPlacedByItsDump) {
     CScratchFolder folder;
-    heliodrum::CServerProcess server;
-    ASSERT_TRUE(StartWithRequest(server, "entry_hangs", L""));
+    auto server = StartWithRequest("entry_hangs", L"");
+    ASSERT_TRUE(server);
     std::vector<std::string> lines;
-    ASSERT_TRUE(WaitForLine(server, "info:Calling entry point...", lines));
-    ASSERT_TRUE(WaitForWindowOfClass(server.ProcessId(), kBadgeClassName)) << "the badge shows while it works";
+    ASSERT_TRUE(WaitForLine(*server, "info:Calling entry point...", lines));
+    ASSERT_TRUE(WaitForWindowOfClass(server->ProcessId(), kBadgeClassName)) << "the badge shows while it works";
     Sleep(500);  // into the plug-in's Sleep
 
     const heliodrum::SHangDiagnosis seen =
-        heliodrum::DiagnoseHungServer(server.ProcessId(), server.ProcessHandle(), folder.Path(), L"w2");
-    server.Terminate();
+        heliodrum::DiagnoseHungServer(server->ProcessId(), server->ProcessHandle(), folder.Path(), L"w2");
+    server->Retire();
 
     EXPECT_TRUE(seen.windows.empty()) << seen.windows.front().className;
     ExpectHangDump(seen, folder.Path(), L"w2");
@@ -171,15 +171,15 @@ TEST(HangDiagnosis, AnX64ScannerPlacesTheHangOfAnX86Server) {
         GTEST_SKIP() << "the x86 tree is not built: " << heliodrum::ToUtf8(executable);
 
     CScratchFolder folder;
-    heliodrum::CServerProcess server;
-    ASSERT_TRUE(StartWithRequest(server, executable, plugin, L""));
+    auto server = StartWithRequest(executable, plugin, L"");
+    ASSERT_TRUE(server);
     std::vector<std::string> lines;
-    ASSERT_TRUE(WaitForLine(server, "info:Calling entry point...", lines));
+    ASSERT_TRUE(WaitForLine(*server, "info:Calling entry point...", lines));
     Sleep(1000);  // into the plug-in's Sleep, under qemu
 
     const heliodrum::SHangDiagnosis seen =
-        heliodrum::DiagnoseHungServer(server.ProcessId(), server.ProcessHandle(), folder.Path(), L"w3");
-    server.Terminate();
+        heliodrum::DiagnoseHungServer(server->ProcessId(), server->ProcessHandle(), folder.Path(), L"w3");
+    server->Retire();
 
     EXPECT_TRUE(seen.windows.empty());
     ExpectHangDump(seen, folder.Path(), L"w3");

@@ -50,7 +50,7 @@ std::vector<SPluginEntry> SampleEntries() {
 
     // a VST3 bundle's class: its report is kept as the server's answer gave it
     SPluginEntry vst3Class;
-    vst3Class.format = "vst3";
+    vst3Class.format = heliodrum::EModuleFormat::kVst3;
     vst3Class.path = "C:\\VST3\\Delay.vst3";
     vst3Class.binary = "C:\\VST3\\Delay.vst3\\Contents\\x86_64-win\\Delay.vst3";
     vst3Class.architecture = "x64";
@@ -61,7 +61,7 @@ std::vector<SPluginEntry> SampleEntries() {
     vst3Class.hasReport = true;
     vst3Class.formatReport = {{"format", "vst3"}, {"name", "Delay"}, {"subCategories", {"Fx", "Delay"}}, {"numInputs", 2}};
     SPluginEntry clapPlugin = vst3Class;
-    clapPlugin.format = "clap";
+    clapPlugin.format = heliodrum::EModuleFormat::kClap;
     clapPlugin.path = "C:\\CLAP\\synth.clap";
     clapPlugin.binary.clear();
     clapPlugin.subId = "com.example.synth > \"two\"";
@@ -120,7 +120,7 @@ TEST(PluginList, AListOfTheFirstVersionStillLoadsAsVst2) {
     ASSERT_TRUE(heliodrum::ListFromJsonText(json.dump(), entries, skipped, problem)) << problem;
     ASSERT_EQ(2u, entries.size());
     EXPECT_EQ(0u, skipped);
-    EXPECT_EQ("vst2", entries[1].format);
+    EXPECT_EQ(heliodrum::EModuleFormat::kVst2, entries[1].format);
     EXPECT_EQ("00000022", entries[1].subId);
     // a VST 2 sub-plug-in id that is no eight-digit id is a broken entry
     json["plugins"][1]["subId"] = "22";

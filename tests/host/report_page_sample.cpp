@@ -17,7 +17,7 @@ using heliodrum::SPluginEntry;
 
 SPluginEntry Entry(const std::string& format, const std::string& file, EScanStatus status, double seconds) {
     SPluginEntry entry;
-    entry.format = format;
+    heliodrum::FormatFromName(format, entry.format);
     entry.path = "C:\\Program Files\\Common Files\\" + file;
     entry.architecture = "x64";
     entry.status = status;
@@ -29,7 +29,7 @@ SPluginEntry Entry(const std::string& format, const std::string& file, EScanStat
 
 SPluginEntry Described(SPluginEntry entry, const std::string& name, const std::string& vendor) {
     entry.hasReport = true;
-    if (entry.format == "vst2") {
+    if (entry.format == heliodrum::EModuleFormat::kVst2) {
         entry.report.name = name;
         entry.report.vendor = vendor;
         entry.report.version = "1.2.3.4";

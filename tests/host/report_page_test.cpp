@@ -43,7 +43,7 @@ SPluginEntry Vst2(const std::string& file, const std::string& name, const std::s
 SPluginEntry Other(const std::string& format, const std::string& file, const std::string& name,
                    const std::string& vendor, EScanStatus status) {
     SPluginEntry entry;
-    entry.format = format;
+    heliodrum::FormatFromName(format, entry.format);
     entry.path = "C:\\plugins\\" + file;
     entry.architecture = "x64";
     entry.status = status;

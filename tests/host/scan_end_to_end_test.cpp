@@ -1,7 +1,8 @@
 // The scanner against real servers of this build's architecture and the test
-// plug-ins: a folder with every kind of plug-in, then the re-runs that skip,
-// blacklist, rescan and retry; the pool's servers staying up between requests;
-// servers that cannot be started.
+// plug-ins: a folder with every kind of plug-in, then a re-run that finds
+// nothing changed (what a re-run scans again is the re-scan plan's, tested on
+// its own); the pool's servers staying up between requests; servers that
+// cannot be started.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -87,7 +88,7 @@ void ExpectCrash(const SPluginEntry& entry, const char* what, const std::string&
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(heliodrum::FromUtf8(entry.dump).c_str())) << entry.dump;
 }
 
-TEST(ScanEndToEnd, EveryModuleAndSubPluginGetsAStatusAndReRunsSkipBlacklistRescanAndRetry) {
+TEST(ScanEndToEnd, EveryModuleAndSubPluginGetsAStatusAndAReRunAsksNoServer) {
     CScanFolder folder;
     folder.Copy("plain_effect", L"plain_effect.dll");
     folder.Copy("shell", L"shell.dll");
@@ -182,46 +183,6 @@ TEST(ScanEndToEnd, EveryModuleAndSubPluginGetsAStatusAndReRunsSkipBlacklistResca
     EXPECT_EQ(4u, run.facts.blacklisted) << "the hang, both crashes and the shell with bad sub-plug-ins";
     EXPECT_EQ(0u, run.facts.servers);
     EXPECT_EQ(15u, run.list.size());
-
-    // a changed file is scanned again, and only that one
-    const std::wstring plainPath = folder.Plugins() + L"\\plain_effect.dll";
-    HANDLE file = CreateFileW(plainPath.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, file);
-    FILETIME now, later;
-    GetSystemTimeAsFileTime(&now);
-    ULARGE_INTEGER time;
-    time.LowPart = now.dwLowDateTime;
-    time.HighPart = now.dwHighDateTime;
-    time.QuadPart += 10000000ULL * 3600;  // an hour on
-    later.dwLowDateTime = time.LowPart;
-    later.dwHighDateTime = time.HighPart;
-    SetFileTime(file, nullptr, nullptr, &later);
-    CloseHandle(file);
-    run = heliodrum::RunScan(folder.Options());
-    EXPECT_EQ((std::vector<std::string>{"notes.dll", "plain_effect.dll"}), Names(run.scanned));
-
-    // --rescan scans everything but what crashed or hung before
-    heliodrum::SScanOptions options = folder.Options();
-    options.rescan = true;
-    run = heliodrum::RunScan(options);
-    EXPECT_EQ((std::vector<std::string>{"bad_magic.dll", "notes.dll", "plain_effect.dll", "shell.dll",
-                                        "shell.dll>00000011", "shell.dll>00000022", "shell.dll>0000002A"}),
-              Names(run.scanned));
-
-    // --retry-failed gives the failures another chance; files that are gone
-    // leave the list
-    DeleteFileW((folder.Plugins() + L"\\more\\shell_bad_subs.dll").c_str());
-    DeleteFileW((folder.Plugins() + L"\\more\\entry_thread_faults.dll").c_str());
-    options = folder.Options();
-    options.retryFailed = true;
-    run = heliodrum::RunScan(options);
-    EXPECT_EQ((std::vector<std::string>{"bad_magic.dll", "entry_faults.dll", "entry_hangs.dll", "notes.dll"}),
-              Names(run.scanned));
-    EXPECT_EQ(2u, run.facts.dropped);
-    entries = ByName(run.list);
-    EXPECT_EQ(9u, run.list.size());
-    EXPECT_EQ(EScanStatus::kTimeout, entries["entry_hangs.dll"].status);
-    ExpectCrash(entries["entry_faults.dll"], "the fault again", "entry_faults.dll", "main");
 }
 
 TEST(ScanEndToEnd, EachWorkerKeepsOneServerForAllItsRequests) {

@@ -12,16 +12,16 @@ namespace {
 
 // The crash dump the server leaves when `plugin` faults; empty when none.
 std::wstring CrashDumpOf(const char* plugin, const std::wstring& folder) {
-    heliodrum::CServerProcess server;
-    if (!StartWithRequest(server, plugin, folder)) return L"";
+    auto server = StartWithRequest(plugin, folder);
+    if (!server) return L"";
     std::vector<std::string> lines;
-    EXPECT_EQ(heliodrum::EAnswerEnd::kClosed, server.ReadAnswer(lines, kServerWaitMs)) << "the server ends, no prompt";
-    DWORD exitCode = 0xDEAD;
-    EXPECT_TRUE(server.WaitForExit(kServerWaitMs, exitCode));
-    EXPECT_EQ(9u, exitCode);
-    const auto dumps = heliodrum::ListDumpFiles(folder);
-    EXPECT_EQ(1u, dumps.size());
-    return dumps.empty() ? L"" : *dumps.begin();
+    EXPECT_EQ(heliodrum::EAskEnd::kCrashed, server->Collect(lines, GetTickCount64() + kServerWaitMs))
+        << "the server ends, no prompt";
+    const heliodrum::SServerEnd end = server->WaitForEnd(kServerWaitMs);
+    EXPECT_TRUE(end.exited);
+    EXPECT_EQ(9u, end.exitCode);
+    EXPECT_EQ(1u, heliodrum::ListDumpFiles(folder).size());
+    return end.dump;
 }
 
 struct SReadDump {

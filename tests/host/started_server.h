@@ -1,14 +1,15 @@
 #pragma once
-// A real server of this build, started and handed one request, for the tests
-// that look at what a crashing or hanging server leaves behind.
+// A real server of this build in a slot, started and handed one request, for
+// the tests that look at what a crashing or hanging server leaves behind.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "host/servers/server_process.h"
+#include "host/discovery/pe_machine.h"
+#include "host/servers/server_slot.h"
 #include "host/utf8_text.h"
 #include "tests/support/test_files.h"
 
@@ -17,41 +18,43 @@ namespace heliodrum_test {
 // Under qemu a 32-bit server takes seconds to start and to load a module.
 constexpr DWORD kServerWaitMs = 90000;
 
-// Starts a server, reads its banner and sends a plug-in's path.
-inline bool StartWithRequest(heliodrum::CServerProcess& server, const std::wstring& executable,
-                             const std::wstring& plugin, const std::wstring& dumpFolder) {
-    heliodrum::SServerLaunch launch;
+// Starts a server (of the architecture its executable is built for) and sends
+// a plug-in's path; null, with the failure added, when it does not start.
+inline std::unique_ptr<heliodrum::CServerSlot> StartWithRequest(const std::wstring& executable,
+                                                                const std::wstring& plugin,
+                                                                const std::wstring& dumpFolder) {
+    heliodrum::SSlotLaunch launch;
     launch.executable = executable;
+    std::string reason;
+    launch.kind = heliodrum::ReadModuleKind(executable, reason);
     launch.dumpFolder = dumpFolder;
+    launch.startSeconds = kServerWaitMs / 1000.0;
     std::string error;
-    if (!server.Start(launch, error)) {
+    std::unique_ptr<heliodrum::CServerSlot> server = heliodrum::CServerSlot::Start(launch, error);
+    if (!server) {
         ADD_FAILURE() << "starting the server: " << error;
-        return false;
+        return nullptr;
     }
-    std::vector<std::string> banner;
-    if (server.ReadAnswer(banner, kServerWaitMs) != heliodrum::EAnswerEnd::kPrompt) {
-        ADD_FAILURE() << "no first prompt";
-        return false;
+    if (!server->Send(heliodrum::ToUtf8(plugin))) {
+        ADD_FAILURE() << "the request could not be sent";
+        return nullptr;
     }
-    return server.Write(heliodrum::ToUtf8(plugin) + "\n");
+    return server;
 }
 
 // The same with this build's server and one of its test plug-ins.
-inline bool StartWithRequest(heliodrum::CServerProcess& server, const char* plugin, const std::wstring& dumpFolder) {
-    return StartWithRequest(server, ServerOfThisBuild(), TestPluginPath(plugin), dumpFolder);
+inline std::unique_ptr<heliodrum::CServerSlot> StartWithRequest(const char* plugin, const std::wstring& dumpFolder) {
+    return StartWithRequest(ServerOfThisBuild(), TestPluginPath(plugin), dumpFolder);
 }
 
 // Waits until the answer so far holds `line`; the lines read stay in `lines`.
-inline bool WaitForLine(heliodrum::CServerProcess& server, const std::string& line, std::vector<std::string>& lines) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerWaitMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-        for (const std::string& seen : lines)
-            if (seen == line) return true;
-        if (server.ReadAnswer(lines, 200) != heliodrum::EAnswerEnd::kTimeout) break;
+inline bool WaitForLine(heliodrum::CServerSlot& server, const std::string& line, std::vector<std::string>& lines) {
+    const ULONGLONG deadline = GetTickCount64() + kServerWaitMs;
+    auto seen = [&] { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+    while (!seen() && GetTickCount64() < deadline) {
+        if (server.Collect(lines, deadline, GetTickCount64() + 200) != heliodrum::EAskEnd::kSlow) break;
     }
-    for (const std::string& seen : lines)
-        if (seen == line) return true;
-    return false;
+    return seen();
 }
 
 }  // namespace heliodrum_test

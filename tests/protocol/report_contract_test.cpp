@@ -17,14 +17,14 @@
 
 namespace {
 
-heliodrum::SServerAnswer RoundTrip(bool scanned, const CPluginInfo& info) {
+heliodrum::SVst2Answer RoundTrip(bool scanned, const CPluginInfo& info) {
     CPipeCapture pipe;
     WriteVst2Answer(scanned, info);
-    return heliodrum::ParseAnswer(Lines(pipe.Take()));
+    return heliodrum::ParseVst2Answer(Lines(pipe.Take()));
 }
 
 void ExpectSameRecord(bool scanned, const CPluginInfo& info) {
-    const heliodrum::SServerAnswer answer = RoundTrip(scanned, info);
+    const heliodrum::SVst2Answer answer = RoundTrip(scanned, info);
     ASSERT_TRUE(answer.readable) << answer.problem;
     const heliodrum::SPluginReport& report = answer.report;
     EXPECT_EQ(static_cast<uint32_t>(info.id), report.id);
@@ -101,7 +101,7 @@ TEST(ReportContract, EveryEscapeAndEveryFieldReadsBack) {
         shell->name = CWideString::From(id == 0x11 ? L"Caf\x00E9 \"sub\"" : L"");
         info.shells.Add(shell);
     }
-    const heliodrum::SServerAnswer answer = RoundTrip(false, info);
+    const heliodrum::SVst2Answer answer = RoundTrip(false, info);
     ASSERT_TRUE(answer.readable) << answer.problem;
     // a lone surrogate cannot be UTF-8: it reads back as U+FFFD
     EXPECT_EQ("lone \xEF\xBF\xBD surrogate", answer.report.product);

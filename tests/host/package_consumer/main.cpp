@@ -22,7 +22,7 @@ int main() {
     }
     std::printf("arch %s\n", HELIODRUM_ARCH_NAME);
     std::printf("entries %u, skipped %u, first %s %s %s\n", static_cast<unsigned>(entries.size()),
-                static_cast<unsigned>(skipped), entries[0].format.c_str(), entries[0].path.c_str(),
+                static_cast<unsigned>(skipped), heliodrum::FormatName(entries[0].format), entries[0].path.c_str(),
                 heliodrum::StatusName(entries[0].status));
     std::printf("linux %s\n",
                 heliodrum::LinuxPathForDisplay(entries[0].path, heliodrum::WinePathMapFromText("c:=/p/drive_c")).c_str());

@@ -1,0 +1,57 @@
+#pragma once
+// What a pool worker asks of the pool it works for. The pool's lock, queue and
+// results stay behind this: a worker sees only these calls.
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/discovery/module_discovery.h"
+#include "host/list/plugin_list.h"
+#include "host/servers/server_slot.h"
+
+namespace heliodrum {
+
+struct SPoolOptions {
+    std::wstring serverX86;
+    std::wstring serverX64;
+    unsigned jobs = 1;
+    double timeoutSeconds = 30;
+    // a server's start (the prompt after its banner) may take longer than a
+    // request: a 32-bit one starts through an emulator here
+    double startSeconds = 60;
+    std::wstring dumpFolder;  // each worker's servers write into a folder of their own below it
+    // VST3 bundles that carry a moduleinfo.json are listed from it, unloaded
+    bool trustModuleInfo = false;
+};
+
+class IPoolWork {
+public:
+    virtual ~IPoolWork() = default;
+
+    virtual const SPoolOptions& Options() const = 0;
+    // Borrowed, may be null: the job object every server joins.
+    virtual HANDLE Job() const = 0;
+    // The next module, of the preferred architecture while there are any;
+    // false when there is none left or the scan was stopped.
+    virtual bool TakeModule(EModuleKind preferred, SModuleFile& module) = 0;
+    virtual bool Stopped() const = 0;
+
+    virtual void AddRequests(size_t count) = 0;
+    // What worker `worker` is asking about now; empty when it is idle.
+    virtual void SetCurrent(size_t worker, const std::string& label) = 0;
+    virtual void CountServerStart() = 0;
+    // One entry is known (counted in the progress, told to whoever watches).
+    virtual void Finish(const SPluginEntry& entry) = 0;
+    // A server that crashed under a request: the pool waits for its end on a
+    // thread of its own, completes the entry from what it left (its exit
+    // code, dump, last lines) and hands the entry to `done` there.
+    virtual void CompleteWhenEnded(std::unique_ptr<CServerSlot> server, SPluginEntry entry,
+                                   std::vector<std::string> lines, std::function<void(SPluginEntry)> done) = 0;
+    // The entries of one whole module, in order: they go into the results.
+    virtual void Record(std::vector<SPluginEntry> entries) = 0;
+};
+
+}  // namespace heliodrum

@@ -1,0 +1,45 @@
+#pragma once
+// One worker of the scan pool: takes one module at a time from the pool and
+// asks for it and then for each sub-plug-in it names (a VST 2 shell's
+// sub-plug-ins, VST3 audio classes, CLAP plug-ins) on its server slot, which
+// it starts, replaces when its server hung or crashed, and stops at the end.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/scanner/module_entries.h"
+#include "host/scanner/pool_work.h"
+#include "host/servers/server_slot.h"
+
+namespace heliodrum {
+
+// What one request asks the server for.
+enum class ERequestKind {
+    kModule,      // the module itself: its entry, and what it names to ask for next
+    kShellPrime,  // a VST 2 shell loaded again on a fresh server; its entry is not kept
+    kSubPlugin,   // one sub-plug-in the module named
+};
+
+class CPoolWorker {
+public:
+    CPoolWorker(IPoolWork& pool, size_t index);
+    // Works until the pool has no module left for it.
+    void Run();
+
+private:
+    struct SRequest;
+    void ScanModule(const SModuleFile& module);
+    // False when the scan was stopped before every sub-plug-in was asked for.
+    bool ScanWithServer(const SModuleFile& module, const std::shared_ptr<CModuleEntries>& entries);
+    SRequest Request(const SModuleFile& module, ERequestKind kind, const SSubPluginRef& sub);
+    bool EnsureServer(EModuleKind kind, std::string& error);
+    void StopServer();
+
+    IPoolWork& m_pool;
+    const size_t m_index;
+    std::unique_ptr<CServerSlot> m_server;
+    std::wstring m_folder;  // this worker's: its servers' dump folders are below it
+    unsigned m_serversStarted = 0;
+};
+
+}  // namespace heliodrum

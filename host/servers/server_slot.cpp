@@ -1,0 +1,126 @@
+#include "host/servers/server_slot.h"
+
+#include "host/answers/answer_lines.h"
+#include "host/servers/dump_files.h"
+#include "toolkit/pipe_protocol.h"
+
+namespace heliodrum {
+
+namespace {
+
+DWORD Milliseconds(double seconds) { return static_cast<DWORD>(seconds * 1000.0 + 0.5); }
+
+DWORD Left(ULONGLONG until) {
+    const ULONGLONG now = GetTickCount64();
+    return now < until ? static_cast<DWORD>(until - now) : 0;
+}
+
+}  // namespace
+
+std::string ExpectedBanner(EModuleKind kind) {
+    return std::string(pipe_protocol::kTagInfo) + pipe_protocol::kTagSeparator + pipe_protocol::kBannerStart +
+           ArchitectureName(kind) + pipe_protocol::kBannerEnd;
+}
+
+std::unique_ptr<CServerSlot> CServerSlot::Start(const SSlotLaunch& launch, std::string& error) {
+    if (launch.executable.empty()) {
+        error = "no server given for this architecture";
+        return nullptr;
+    }
+    std::unique_ptr<CServerSlot> slot(new CServerSlot());
+    slot->m_kind = launch.kind;
+    slot->m_dumpFolder = launch.dumpFolder;
+    SServerLaunch process;
+    process.executable = launch.executable;
+    if (!launch.dumpFolder.empty()) {
+        // each server a folder of its own: dump names carry the time to the
+        // second, so two crashes within one second would otherwise share a name
+        CreateDirectoryW(launch.dumpFolder.c_str(), nullptr);
+        process.dumpFolder = launch.dumpFolder;
+        slot->m_dumpsBefore = ListDumpFiles(launch.dumpFolder);
+        slot->m_dumpWatch.Reset(
+            FindFirstChangeNotificationW(launch.dumpFolder.c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME));
+    }
+    if (!slot->m_process.Start(process, error)) return nullptr;
+    if (launch.job) AssignProcessToJobObject(launch.job, slot->m_process.ProcessHandle());
+    const EAnswerEnd end = slot->m_process.ReadAnswer(slot->m_banner, Milliseconds(launch.startSeconds));
+    if (end != EAnswerEnd::kPrompt) {
+        error = end == EAnswerEnd::kTimeout ? "no prompt after its start" : "it ended at its start";
+        slot->m_process.Terminate();
+        return nullptr;
+    }
+    // a program that prompts like a server but names another architecture
+    // (or none) would read the other architecture's modules or none at all
+    const std::string expected = ExpectedBanner(launch.kind);
+    if (slot->m_banner.empty() || slot->m_banner.front() != expected) {
+        error = "it is not a scan server for " + std::string(ArchitectureName(launch.kind)) + " plug-ins: its first line is '" +
+                (slot->m_banner.empty() ? std::string() : slot->m_banner.front()) + "', not '" + expected + "'";
+        slot->m_process.Terminate();
+        return nullptr;
+    }
+    return slot;
+}
+
+CServerSlot::~CServerSlot() = default;
+
+bool CServerSlot::Send(const std::string& line) { return m_process.Write(line + "\n"); }
+
+EAskEnd CServerSlot::Collect(std::vector<std::string>& lines, ULONGLONG deadline, ULONGLONG patience) {
+    const ULONGLONG until = patience < deadline ? patience : deadline;
+    for (;;) {
+        // a crashing server writes its dump before its pipe breaks: the watch
+        // on its dump folder tells at the dump's first byte
+        const EAnswerEnd end = m_process.ReadAnswer(lines, Left(until), m_dumpWatch ? m_dumpWatch.Get() : nullptr);
+        switch (end) {
+            case EAnswerEnd::kWoken:
+                FindNextChangeNotification(m_dumpWatch.Get());
+                if (!NewDump().empty()) return EAskEnd::kCrashed;
+                continue;  // some other file came and went
+            case EAnswerEnd::kPrompt:
+                // the prompt can only follow a whole report; a prompt's text
+                // before that is the tail of a plug-in's text that held a line feed
+                if (AnswerIsComplete(lines)) return EAskEnd::kAnswered;
+                lines.push_back(pipe_protocol::kPromptLine);
+                continue;
+            case EAnswerEnd::kClosed: return EAskEnd::kCrashed;
+            case EAnswerEnd::kTimeout:
+                // a dump under way means the server is crashing, not hanging,
+                // and the crash is what to report
+                if (!NewDump().empty()) return EAskEnd::kCrashed;
+                return GetTickCount64() >= deadline ? EAskEnd::kTimedOut : EAskEnd::kSlow;
+        }
+    }
+}
+
+EAskEnd CServerSlot::Ask(const std::string& line, std::vector<std::string>& lines, DWORD timeoutMs) {
+    if (!Send(line)) return EAskEnd::kCrashed;
+    return Collect(lines, GetTickCount64() + timeoutMs);
+}
+
+SServerEnd CServerSlot::WaitForEnd(DWORD timeoutMs) {
+    SServerEnd end;
+    end.exited = m_process.WaitForExit(timeoutMs, end.exitCode);
+    if (!end.exited) m_process.Terminate();
+    end.lines = m_process.TakeLines();
+    end.dump = NewDump();
+    return end;
+}
+
+std::vector<std::string> CServerSlot::Retire() {
+    m_process.Terminate();
+    return m_process.TakeLines();
+}
+
+void CServerSlot::Stop(DWORD timeoutMs) {
+    m_process.CloseInput();
+    DWORD exitCode = 0;
+    if (!m_process.WaitForExit(timeoutMs, exitCode)) m_process.Terminate();
+}
+
+std::wstring CServerSlot::NewDump() const {
+    for (const std::wstring& dump : ListDumpFiles(m_dumpFolder))
+        if (!m_dumpsBefore.count(dump)) return dump;
+    return std::wstring();
+}
+
+}  // namespace heliodrum
