@@ -267,7 +267,9 @@ double PoolRun(const std::vector<std::wstring>& folders, unsigned jobs, const st
     options.dumpFolder = dumpFolder;
     heliodrum::CScanPool pool(options);
     const double start = Now();
-    const auto results = pool.Run(modules, nullptr, nullptr, 20);
+    heliodrum::SPoolWatch watch;
+    watch.tickMs = 20;
+    const auto results = pool.Run(modules, watch);
     const double seconds = Now() - start;
     if (crashed) *crashed = 0;
     for (const auto& result : results) {

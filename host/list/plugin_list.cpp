@@ -17,10 +17,6 @@ namespace {
 using Json = nlohmann::json;
 
 const char kListKind[] = "Heliodrum plug-in list";
-// 2: entries name their format, sub-plug-in ids are texts of any format, and
-// VST3 and CLAP entries carry their own reports. Version 1 lists (VST 2 only)
-// still load.
-const int kListVersion = 2;
 const int kOldestListVersion = 1;
 
 const char* const kStatusNames[] = {"ok", "failed", "timeout", "crashed", "error", "unsupported", "unreadable"};
@@ -119,6 +115,8 @@ bool ReportFromJson(const Json& json, SPluginReport& report) {
     return true;
 }
 
+}  // namespace
+
 Json EntryToJson(const SPluginEntry& entry) {
     Json json;
     json["format"] = FormatName(entry.format);
@@ -146,6 +144,8 @@ Json EntryToJson(const SPluginEntry& entry) {
     json["modified"] = entry.modified;
     return json;
 }
+
+namespace {
 
 bool EntryFromJson(const Json& json, SPluginEntry& entry) {
     if (!json.is_object()) return false;

@@ -26,6 +26,11 @@ constexpr EScanStatus kAllStatuses[] = {EScanStatus::kOk,    EScanStatus::kFaile
                                         EScanStatus::kCrashed, EScanStatus::kError,     EScanStatus::kUnsupported,
                                         EScanStatus::kUnreadable};
 
+// The list file's version. 2: entries name their format, sub-plug-in ids are
+// texts of any format, and VST3 and CLAP entries carry their own reports.
+// Version 1 lists (VST 2 only) still load.
+constexpr int kListVersion = 2;
+
 const char* StatusName(EScanStatus status);
 bool StatusFromName(const std::string& name, EScanStatus& status);
 // Timeouts and crashes are remembered: such modules are not scanned again
@@ -65,6 +70,8 @@ struct SPluginEntry {
     std::string modified;  // the file's last write time, UTC, to 100 ns
 };
 
+// One entry as the list file holds it.
+nlohmann::json EntryToJson(const SPluginEntry& entry);
 std::string ListToJsonText(const std::vector<SPluginEntry>& entries);
 // False with `problem` set when the text is not a plug-in list; entries that
 // cannot be read are left out and counted in `skipped`.

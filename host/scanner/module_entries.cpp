@@ -31,12 +31,12 @@ void CModuleEntries::Close(bool whole) {
 void CModuleEntries::RecordIfDone(std::unique_lock<std::mutex>& hold) {
     if (!m_closed || m_open > 0 || m_recorded) return;
     m_recorded = true;
-    if (!m_whole) return;
-    std::vector<SPluginEntry> entries = std::move(m_entries);
+    std::vector<SPluginEntry> entries;
+    if (m_whole) entries = std::move(m_entries);
     hold.unlock();
     // what is asked for one by one is not kept in the list
     for (SPluginEntry& entry : entries) entry.subPlugins.clear();
-    m_record(std::move(entries));
+    m_record(std::move(entries), m_whole);
 }
 
 }  // namespace heliodrum

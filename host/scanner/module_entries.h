@@ -16,7 +16,9 @@ namespace heliodrum {
 
 class CModuleEntries {
 public:
-    using TRecord = std::function<void(std::vector<SPluginEntry>)>;
+    // Gets the module's entries when it is whole; nothing (`whole` false) when
+    // it was cut short.
+    using TRecord = std::function<void(std::vector<SPluginEntry> entries, bool whole)>;
     explicit CModuleEntries(TRecord record) : m_record(std::move(record)) {}
 
     void Add(SPluginEntry entry);

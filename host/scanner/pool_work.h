@@ -27,6 +27,21 @@ struct SPoolOptions {
     bool trustModuleInfo = false;
 };
 
+// What a worker does with servers and requests, for whoever watches the scan.
+struct SPoolEvent {
+    enum class EKind {
+        kRequestStarted,  // `entry` says what is asked for (its status is not known yet)
+        kServerStarted,
+        kServerRetired,   // `why` says why: "finished", "crashed", "hung", "stray lines", "another architecture"
+    };
+    EKind kind = EKind::kRequestStarted;
+    size_t worker = 0;
+    DWORD serverProcessId = 0;
+    std::string architecture;
+    const SPluginEntry* entry = nullptr;  // kRequestStarted only; borrowed for the call
+    std::string why;
+};
+
 class IPoolWork {
 public:
     virtual ~IPoolWork() = default;
@@ -43,6 +58,7 @@ public:
     // What worker `worker` is asking about now; empty when it is idle.
     virtual void SetCurrent(size_t worker, const std::string& label) = 0;
     virtual void CountServerStart() = 0;
+    virtual void Tell(const SPoolEvent& event) = 0;
     // One entry is known (counted in the progress, told to whoever watches).
     virtual void Finish(const SPluginEntry& entry) = 0;
     // A server that crashed under a request: the pool waits for its end on a
@@ -50,8 +66,9 @@ public:
     // code, dump, last lines) and hands the entry to `done` there.
     virtual void CompleteWhenEnded(std::unique_ptr<CServerSlot> server, SPluginEntry entry,
                                    std::vector<std::string> lines, std::function<void(SPluginEntry)> done) = 0;
-    // The entries of one whole module, in order: they go into the results.
-    virtual void Record(std::vector<SPluginEntry> entries) = 0;
+    // The entries of one whole module, in order: they go into the results. A
+    // module cut short by a stop (`whole` false) is only counted.
+    virtual void Record(std::vector<SPluginEntry> entries, bool whole) = 0;
 };
 
 }  // namespace heliodrum

@@ -53,14 +53,14 @@ CPoolWorker::CPoolWorker(IPoolWork& pool, size_t index) : m_pool(pool), m_index(
 void CPoolWorker::Run() {
     SModuleFile module;
     while (m_pool.TakeModule(m_server ? m_server->Kind() : EModuleKind::kX64, module)) ScanModule(module);
-    StopServer();
+    StopServer("finished");
     m_pool.SetCurrent(m_index, std::string());
 }
 
 void CPoolWorker::ScanModule(const SModuleFile& module) {
     IPoolWork& pool = m_pool;
     auto entries = std::make_shared<CModuleEntries>(
-        [&pool](std::vector<SPluginEntry> whole) { pool.Record(std::move(whole)); });
+        [&pool](std::vector<SPluginEntry> all, bool whole) { pool.Record(std::move(all), whole); });
     std::vector<SPluginEntry> listed;
     if (m_pool.Options().trustModuleInfo && ListFromModuleInfo(module, listed)) {
         m_pool.AddRequests(listed.size() - 1);
@@ -141,7 +141,7 @@ CPoolWorker::SRequest CPoolWorker::Request(const SModuleFile& module, ERequestKi
     // trusted, so a fresh server answers. An answer that is not exactly one
     // answer to this request is asked again on a fresh server too, so that one
     // plug-in never decides another's record.
-    if (m_server && m_server->HasStrayLines()) m_server.reset();
+    if (m_server && m_server->HasStrayLines()) RetireServer("stray lines");
     std::vector<std::string> lines;
     EAskEnd end = EAskEnd::kAnswered;
     std::string problem;
@@ -156,10 +156,16 @@ CPoolWorker::SRequest CPoolWorker::Request(const SModuleFile& module, ERequestKi
         }
         lines.clear();
         problem.clear();
+        SPoolEvent started;
+        started.kind = SPoolEvent::EKind::kRequestStarted;
+        started.worker = m_index;
+        started.serverProcessId = m_server->ProcessId();
+        started.architecture = entry.architecture;
+        started.entry = &entry;
+        m_pool.Tell(started);
         end = m_server->Ask(line, lines, Milliseconds(m_pool.Options().timeoutSeconds));
         if (end != EAskEnd::kAnswered || AnswerBelongsTo(lines, line, problem)) break;
-        m_server->Retire();
-        m_server.reset();
+        RetireServer("answer not its own");
     }
     entry.seconds = SecondsSince(start);
     m_pool.SetCurrent(m_index, std::string());
@@ -184,9 +190,8 @@ CPoolWorker::SRequest CPoolWorker::Request(const SModuleFile& module, ERequestKi
                 hang = DiagnoseHungServer(m_server->ProcessId(), m_server->ProcessHandle(), m_folder,
                                           HangFileName(module.path));
             // whatever it wrote after the cut belongs to no request
-            const std::vector<std::string> rest = m_server->Retire();
+            const std::vector<std::string> rest = RetireServer("hung");
             lines.insert(lines.end(), rest.begin(), rest.end());
-            m_server.reset();
             JudgeTimeout(lines, m_pool.Options().timeoutSeconds, diagnosed ? &hang : nullptr, entry);
             break;
         }
@@ -195,6 +200,7 @@ CPoolWorker::SRequest CPoolWorker::Request(const SModuleFile& module, ERequestKi
             // waits for its end and reads the dump, not this worker
             entry.status = EScanStatus::kCrashed;
             request.completesLater = true;
+            TellRetired("crashed");
             request.crashed = std::move(m_server);
             request.lines = std::move(lines);
             break;
@@ -204,7 +210,7 @@ CPoolWorker::SRequest CPoolWorker::Request(const SModuleFile& module, ERequestKi
 
 bool CPoolWorker::EnsureServer(EModuleKind kind, std::string& error) {
     if (m_server && m_server->Kind() == kind && m_server->IsRunning()) return true;
-    StopServer();
+    StopServer(m_server && m_server->Kind() != kind ? "another architecture" : "ended");
     SSlotLaunch launch;
     launch.executable = kind == EModuleKind::kX86 ? m_pool.Options().serverX86 : m_pool.Options().serverX64;
     launch.kind = kind;
@@ -216,12 +222,38 @@ bool CPoolWorker::EnsureServer(EModuleKind kind, std::string& error) {
         m_server = CServerSlot::Start(launch, error);
         if (!launch.executable.empty()) m_pool.CountServerStart();
     }
-    return m_server != nullptr;
+    if (!m_server) return false;
+    SPoolEvent started;
+    started.kind = SPoolEvent::EKind::kServerStarted;
+    started.worker = m_index;
+    started.serverProcessId = m_server->ProcessId();
+    started.architecture = ArchitectureName(kind);
+    m_pool.Tell(started);
+    return true;
 }
 
-void CPoolWorker::StopServer() {
-    if (m_server) m_server->Stop();
+void CPoolWorker::TellRetired(const char* why) {
+    SPoolEvent retired;
+    retired.kind = SPoolEvent::EKind::kServerRetired;
+    retired.worker = m_index;
+    retired.serverProcessId = m_server->ProcessId();
+    retired.architecture = ArchitectureName(m_server->Kind());
+    retired.why = why;
+    m_pool.Tell(retired);
+}
+
+void CPoolWorker::StopServer(const char* why) {
+    if (!m_server) return;
+    TellRetired(why);
+    m_server->Stop();
     m_server.reset();
+}
+
+std::vector<std::string> CPoolWorker::RetireServer(const char* why) {
+    TellRetired(why);
+    std::vector<std::string> rest = m_server->Retire();
+    m_server.reset();
+    return rest;
 }
 
 }  // namespace heliodrum

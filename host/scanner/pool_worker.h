@@ -33,7 +33,11 @@ private:
     bool ScanWithServer(const SModuleFile& module, const std::shared_ptr<CModuleEntries>& entries);
     SRequest Request(const SModuleFile& module, ERequestKind kind, const SSubPluginRef& sub);
     bool EnsureServer(EModuleKind kind, std::string& error);
-    void StopServer();
+    // The server leaves this worker: stopped in order, or ended at once
+    // (returning what it wrote since the last answer); whoever watches is told.
+    void StopServer(const char* why);
+    std::vector<std::string> RetireServer(const char* why);
+    void TellRetired(const char* why);
 
     IPoolWork& m_pool;
     const size_t m_index;

@@ -12,6 +12,7 @@
 #include "host/list/list_lock.h"
 #include "host/list/scan_plan.h"
 #include "host/scanner/report_page.h"
+#include "host/scanner/scan_events.h"
 #include "host/scanner/scan_pool.h"
 #include "host/servers/server_process.h"
 #include "host/path_parts.h"
@@ -33,7 +34,8 @@ CProgressDisplay::EStyle DisplayStyle(EProgressStyle style) {
     switch (style) {
         case EProgressStyle::kLive: return CProgressDisplay::EStyle::kLive;
         case EProgressStyle::kPlain: return CProgressDisplay::EStyle::kPlain;
-        case EProgressStyle::kQuiet: return CProgressDisplay::EStyle::kQuiet;
+        case EProgressStyle::kQuiet:
+        case EProgressStyle::kJson: return CProgressDisplay::EStyle::kQuiet;
         case EProgressStyle::kAuto: break;
     }
     return OutputIsConsole() ? CProgressDisplay::EStyle::kLive : CProgressDisplay::EStyle::kPlain;
@@ -95,23 +97,38 @@ void StopRunningScan() {
     if (CScanPool* pool = g_runningPool.load()) pool->Stop();
 }
 
-SScanRun RunScan(const SScanOptions& options) {
+SScanRun RunScan(const SScanOptions& options, const SScanHooks& hooks) {
     SScanRun run;
     const ULONGLONG start = GetTickCount64();
-    const bool talk = options.progress != EProgressStyle::kQuiet;
+    const bool json = options.progress == EProgressStyle::kJson;
+    const bool talk = options.progress != EProgressStyle::kQuiet && !json;
+    // with --progress json the output carries events only
+    CScanEvents events(json || hooks.event ? [&hooks, json](const nlohmann::json& event) {
+        if (json) WriteOut(event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+        if (hooks.event) hooks.event(event);
+    } : std::function<void(const nlohmann::json&)>());
     auto say = [&](const std::string& text) {
         if (talk) WriteOut(text);
     };
+    // what a person is warned of, a host is told as an event
+    auto warn = [&](const std::string& text) {
+        say(text);
+        std::string line = text;
+        while (!line.empty() && line.back() == '\n') line.pop_back();
+        events.Warning(line);
+    };
+    auto stopAsked = [&] { return g_stopAsked || (hooks.stop && hooks.stop->load()); };
+    events.ScanStarted(ToUtf8(options.listPath));
 
     std::vector<SPluginEntry> previous;
     std::string problem;
-    if (!LoadListOrSetAside(options.listPath, previous, say)) previous.clear();
+    if (!LoadListOrSetAside(options.listPath, previous, warn)) previous.clear();
 
     std::vector<std::string> problems;
     std::vector<SModuleFile> found = DiscoverModules(options.folders, problems);
-    for (const std::string& text : problems) say("warning: " + text + "\n");
+    for (const std::string& text : problems) warn("warning: " + text + "\n");
     // two places that overlap, a linked folder: one module, scanned and listed once
-    for (const std::string& text : DropRepeatedModules(found)) say("note: " + text + "\n");
+    for (const std::string& text : DropRepeatedModules(found)) warn("note: " + text + "\n");
 
     SPlanOptions planOptions;
     planOptions.rescanAll = options.rescan;
@@ -127,6 +144,8 @@ SScanRun RunScan(const SScanOptions& options) {
         std::to_string(plan.unchanged) + " unchanged, " + std::to_string(run.scanned.size()) +
         " not for a server; " + std::to_string(options.jobs) + " server(s) at once, " +
         std::to_string(static_cast<int>(options.timeoutSeconds)) + " s per request\n");
+    events.ModulesFound(found, plan.toScan.size(), plan.unchanged, run.scanned.size());
+    for (const SPluginEntry& entry : run.scanned) events.EntryFinished(entry);
 
     SPoolOptions poolOptions;
     poolOptions.serverX86 = options.serverX86;
@@ -138,14 +157,24 @@ SScanRun RunScan(const SScanOptions& options) {
     CScanPool pool(poolOptions);
     CProgressDisplay display(DisplayStyle(options.progress));
     g_runningPool = &pool;
-    if (g_stopAsked) pool.Stop();
-    std::vector<SPluginEntry> results = pool.Run(
-        plan.toScan, [&] { display.Tick(pool.Progress()); },
-        [&](const SPluginEntry& entry, const SPoolProgress& progress) { display.Finished(entry, progress); });
+    if (stopAsked()) pool.Stop();
+    SPoolWatch watch;
+    watch.tick = [&] {
+        if (stopAsked()) pool.Stop();
+        display.Tick(pool.Progress());
+    };
+    if (hooks.stop) watch.tickMs = 50;  // a host's cancel is seen at once
+    watch.finished = [&](const SPluginEntry& entry, const SPoolProgress& progress) {
+        display.Finished(entry, progress);
+        events.EntryFinished(entry);
+    };
+    if (events.Wanted()) watch.event = [&](const SPoolEvent& event) { events.PoolEvent(event); };
+    std::vector<SPluginEntry> results = pool.Run(plan.toScan, watch);
     g_runningPool = nullptr;
     display.Close();
+    const SPoolProgress progress = pool.Progress();
     run.facts.stopped = pool.Stopped();
-    run.facts.servers = pool.Progress().serversStarted;
+    run.facts.servers = progress.serversStarted;
     run.scanned.insert(run.scanned.end(), results.begin(), results.end());
     SortEntries(run.scanned);
 
@@ -157,16 +186,26 @@ SScanRun RunScan(const SScanOptions& options) {
         if (!lock.IsHeld()) {
             problem = "another scan holds its lock";
         } else {
-            if (!LoadListOrSetAside(options.listPath, current, say)) current = plan.entries;
+            if (!LoadListOrSetAside(options.listPath, current, warn)) current = plan.entries;
             run.list = MergeIntoCurrentList(current, plan, results);
         }
         if (!lock.IsHeld() || !SaveList(options.listPath, run.list, problem)) {
-            say("error: the list could not be written to " + Shown(options.listPath) + ": " + problem +
+            warn("error: the list could not be written to " + Shown(options.listPath) + ": " + problem +
                 "; this scan's results are not saved\n");
             run.exitCode = 1;
         }
     }
     run.facts.seconds = static_cast<double>(GetTickCount64() - start) / 1000.0;
+    SScanEnd end;
+    end.scanned = run.scanned;
+    end.listEntries = run.list.size();
+    end.seconds = run.facts.seconds;
+    end.listPath = ToUtf8(options.listPath);
+    end.listSaved = run.exitCode == 0;
+    end.stopped = run.facts.stopped;
+    end.modulesSaved = progress.modulesSaved;
+    end.modulesCutShort = progress.modulesCutShort;
+    end.servers = progress.serversStarted;
     say("\n" + SummaryText(run.scanned, run.list, run.facts));
     if (run.exitCode == 0)
         say("\nPlug-in list (" + std::to_string(run.list.size()) + " entries): " + Shown(options.listPath) + "\n");
@@ -181,10 +220,11 @@ SScanRun RunScan(const SScanOptions& options) {
         if (SaveReportPage(options.reportPath, ReportPageHtml(shown, page), problem)) {
             say("Report page: " + Shown(options.reportPath) + "\n");
         } else {
-            say("error: the report page could not be written: " + problem + "\n");
+            warn("error: the report page could not be written: " + problem + "\n");
             run.exitCode = 1;
         }
     }
+    events.ScanEnded(end);
     return run;
 }
 

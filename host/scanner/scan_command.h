@@ -1,8 +1,12 @@
 #pragma once
 // The whole scan a person or a host asks for: find the modules, decide what to
 // scan, scan with the pool, merge and write the list, show the summary.
+#include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "host/list/plugin_list.h"
 #include "host/scanner/scan_options.h"
@@ -21,7 +25,16 @@ struct SScanRun {
 // scanner, one job per processor, the list in the working folder.
 void CompleteScanOptions(SScanOptions& options);
 
-SScanRun RunScan(const SScanOptions& options);
+// What a host that embeds the scanner adds to a scan.
+struct SScanHooks {
+    // Each live event (scan_events.h), in order and one at a time, on a
+    // scanner thread; with --progress json they also go to the output.
+    std::function<void(const nlohmann::json&)> event;
+    // Set (from any thread) to stop this scan as Ctrl+C does.
+    const std::atomic<bool>* stop = nullptr;
+};
+
+SScanRun RunScan(const SScanOptions& options, const SScanHooks& hooks = SScanHooks());
 
 // Ends a running scan after its current requests (Ctrl+C).
 void StopRunningScan();

@@ -12,9 +12,11 @@
 
 namespace {
 
+bool g_eventsOnly = false;  // --progress json: the output carries events only
+
 BOOL WINAPI OnConsoleControl(DWORD event) {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-    heliodrum::WriteOut("\nStopping after the requests under way; the list keeps what is done.\n");
+    if (!g_eventsOnly) heliodrum::WriteOut("\nStopping after the requests under way; the list keeps what is done.\n");
     heliodrum::StopRunningScan();
     return TRUE;
 }
@@ -43,7 +45,8 @@ int wmain() {
         return 0;
     }
     const std::string places = heliodrum::UseStandardLocations(options);
-    if (options.progress != heliodrum::EProgressStyle::kQuiet) heliodrum::WriteOut(places);
+    g_eventsOnly = options.progress == heliodrum::EProgressStyle::kJson;
+    if (options.progress != heliodrum::EProgressStyle::kQuiet && !g_eventsOnly) heliodrum::WriteOut(places);
     heliodrum::CompleteScanOptions(options);
     SetConsoleCtrlHandler(OnConsoleControl, TRUE);
     // the scanner must not stop on a box when a module's folder is on a missing drive

@@ -21,7 +21,8 @@ const char kScanUsage[] =
     "  --retry-failed       scan again modules that crashed, hung or failed before\n"
     "  --trust-moduleinfo   list VST3 bundles that carry a moduleinfo.json from it, without\n"
     "                       loading them (no bus figures); by default it is only compared\n"
-    "  --progress live|plain|quiet   how progress is shown (default: live on a console)\n"
+    "  --progress live|plain|quiet|json   how progress is shown (default: live on a console);\n"
+    "                    json: the scan's events as JSON Lines, nothing else on the output\n"
     "  --standard-locations with no folder named, scan the places plug-ins are installed to\n"
     "                       (registry VSTPluginsPath, Program Files, Common Files, CLAP_PATH)\n"
     "  --list-locations     print the places a scan would cover and where each came from\n"
@@ -95,9 +96,10 @@ bool ParseScanOptions(const std::vector<std::wstring>& arguments, SScanOptions& 
             if (text == L"live") options.progress = EProgressStyle::kLive;
             else if (text == L"plain") options.progress = EProgressStyle::kPlain;
             else if (text == L"quiet") options.progress = EProgressStyle::kQuiet;
+            else if (text == L"json") options.progress = EProgressStyle::kJson;
             else if (text == L"auto") options.progress = EProgressStyle::kAuto;
             else {
-                problem = "--progress takes live, plain, quiet or auto";
+                problem = "--progress takes live, plain, quiet, json or auto";
                 return false;
             }
         } else if (argument.size() > 1 && argument[0] == L'-' && argument[1] == L'-') {

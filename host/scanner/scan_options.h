@@ -5,7 +5,9 @@
 
 namespace heliodrum {
 
-enum class EProgressStyle { kAuto, kLive, kPlain, kQuiet };
+// kJson: the scan's live events as JSON Lines on the standard output, and
+// nothing else there (host/scanner/scan_events.h).
+enum class EProgressStyle { kAuto, kLive, kPlain, kQuiet, kJson };
 
 struct SScanOptions {
     std::vector<std::wstring> folders;

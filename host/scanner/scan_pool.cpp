@@ -30,13 +30,11 @@ CScanPool::CScanPool(const SPoolOptions& options) : m_options(options) {
 
 CScanPool::~CScanPool() = default;
 
-std::vector<SPluginEntry> CScanPool::Run(const std::vector<SModuleFile>& modules, const std::function<void()>& tick,
-                                         const std::function<void(const SPluginEntry&, const SPoolProgress&)>& finished,
-                                         DWORD tickMs) {
+std::vector<SPluginEntry> CScanPool::Run(const std::vector<SModuleFile>& modules, const SPoolWatch& watch) {
     const size_t count = std::min<size_t>(m_options.jobs, modules.size());
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        m_finished = finished;
+        m_watch = watch;
         m_results.clear();
         m_queue[0].clear();
         m_queue[1].clear();
@@ -59,8 +57,8 @@ std::vector<SPluginEntry> CScanPool::Run(const std::vector<SModuleFile>& modules
     }
     // until the workers and the crashed servers they left behind are done
     while (m_busy > 0) {
-        if (tick) tick();
-        Sleep(tickMs);
+        if (watch.tick) watch.tick();
+        Sleep(watch.tickMs);
     }
     for (std::thread& thread : threads) thread.join();
     std::vector<std::thread> enders;
@@ -69,9 +67,9 @@ std::vector<SPluginEntry> CScanPool::Run(const std::vector<SModuleFile>& modules
         enders.swap(m_enders);
     }
     for (std::thread& thread : enders) thread.join();
-    if (tick) tick();
+    if (watch.tick) watch.tick();
     std::lock_guard<std::mutex> hold(m_lock);
-    m_finished = nullptr;
+    m_watch = SPoolWatch();
     return std::move(m_results);
 }
 
@@ -111,11 +109,17 @@ void CScanPool::Finish(const SPluginEntry& entry) {
     std::lock_guard<std::mutex> hold(m_lock);
     ++m_progress.done;
     if (entry.status != EScanStatus::kOk) ++m_progress.failures;
-    if (m_finished) m_finished(entry, m_progress);
+    if (m_watch.finished) m_watch.finished(entry, m_progress);
 }
 
-void CScanPool::Record(std::vector<SPluginEntry> entries) {
+void CScanPool::Tell(const SPoolEvent& event) {
     std::lock_guard<std::mutex> hold(m_lock);
+    if (m_watch.event) m_watch.event(event);
+}
+
+void CScanPool::Record(std::vector<SPluginEntry> entries, bool whole) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    ++(whole ? m_progress.modulesSaved : m_progress.modulesCutShort);
     for (SPluginEntry& entry : entries) m_results.push_back(std::move(entry));
 }
 

@@ -26,7 +26,21 @@ struct SPoolProgress {
     size_t done = 0;
     size_t failures = 0;  // entries whose status is not ok
     size_t serversStarted = 0;
+    size_t modulesSaved = 0;     // modules in the results, whole
+    size_t modulesCutShort = 0;  // modules a stop left unfinished, not in the results
     std::vector<std::string> current;  // what each worker is asking about, empty when idle
+};
+
+// Who watches a pool run, each on the thread named; all optional.
+struct SPoolWatch {
+    // the calling thread, about every `tickMs` while workers run
+    std::function<void()> tick;
+    DWORD tickMs = 250;
+    // a worker thread, for each entry as it is made, one at a time, with the
+    // progress that counts it
+    std::function<void(const SPluginEntry&, const SPoolProgress&)> finished;
+    // a worker thread, one at a time with `finished`
+    std::function<void(const SPoolEvent&)> event;
 };
 
 class CScanPool : private IPoolWork {
@@ -37,13 +51,8 @@ public:
     CScanPool& operator=(const CScanPool&) = delete;
 
     // Scans the modules and returns one entry per module and per sub-plug-in;
-    // a module is in the results only when all of it was scanned. `tick` runs
-    // on the calling thread about every `tickMs` while workers run;
-    // `finished` runs on a worker thread for each entry as it is made, one at
-    // a time, with the progress that counts it.
-    std::vector<SPluginEntry> Run(const std::vector<SModuleFile>& modules, const std::function<void()>& tick,
-                                  const std::function<void(const SPluginEntry&, const SPoolProgress&)>& finished,
-                                  DWORD tickMs = 250);
+    // a module is in the results only when all of it was scanned.
+    std::vector<SPluginEntry> Run(const std::vector<SModuleFile>& modules, const SPoolWatch& watch = SPoolWatch());
 
     // Workers take no new module and no further sub-plug-in after this;
     // requests under way finish.
@@ -59,10 +68,11 @@ private:
     void AddRequests(size_t count) override;
     void SetCurrent(size_t worker, const std::string& label) override;
     void CountServerStart() override;
+    void Tell(const SPoolEvent& event) override;
     void Finish(const SPluginEntry& entry) override;
     void CompleteWhenEnded(std::unique_ptr<CServerSlot> server, SPluginEntry entry, std::vector<std::string> lines,
                            std::function<void(SPluginEntry)> done) override;
-    void Record(std::vector<SPluginEntry> entries) override;
+    void Record(std::vector<SPluginEntry> entries, bool whole) override;
 
     SPoolOptions m_options;
     CScopedKernelHandle m_job;  // ends every server with the scanner, however it ends
@@ -74,7 +84,7 @@ private:
     std::vector<SPluginEntry> m_results;
     std::vector<std::thread> m_enders;  // CompleteWhenEnded's threads
     SPoolProgress m_progress;
-    std::function<void(const SPluginEntry&, const SPoolProgress&)> m_finished;
+    SPoolWatch m_watch;
 };
 
 }  // namespace heliodrum
