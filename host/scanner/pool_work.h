@@ -10,6 +10,8 @@
 
 #include "host/discovery/module_discovery.h"
 #include "host/list/plugin_list.h"
+#include "host/scanner/module_entries.h"
+#include "host/scanner/request_outcome.h"
 #include "host/servers/server_slot.h"
 
 namespace heliodrum {
@@ -42,6 +44,16 @@ struct SPoolEvent {
     std::string why;
 };
 
+// One piece of a worker's work: a module to scan, or the rest of one whose
+// own request finished in the background (its sub-plug-ins to ask for).
+struct SModuleWork {
+    SModuleFile module;
+    // a continuation: the module's entry with what it names, and its entries so far
+    bool continuation = false;
+    SPluginEntry parent;
+    std::shared_ptr<CModuleEntries> entries;
+};
+
 class IPoolWork {
 public:
     virtual ~IPoolWork() = default;
@@ -49,23 +61,30 @@ public:
     virtual const SPoolOptions& Options() const = 0;
     // Borrowed, may be null: the job object every server joins.
     virtual HANDLE Job() const = 0;
-    // The next module, of the preferred architecture while there are any;
-    // false when there is none left or the scan was stopped.
-    virtual bool TakeModule(EModuleKind preferred, SModuleFile& module) = 0;
+    // The next work, of the preferred architecture while there is any; false
+    // when there is none left or the scan was stopped.
+    virtual bool TakeWork(EModuleKind preferred, SModuleWork& work) = 0;
+    // Queues the rest of a module, for the next worker free.
+    virtual void Continue(SModuleWork work) = 0;
     virtual bool Stopped() const = 0;
 
     virtual void AddRequests(size_t count) = 0;
     // What worker `worker` is asking about now; empty when it is idle.
     virtual void SetCurrent(size_t worker, const std::string& label) = 0;
-    virtual void CountServerStart() = 0;
+    virtual void CountServerStart(double seconds) = 0;
+    // How long a worker waits for an answer before it hands a slow request
+    // to the background and goes on with a fresh server.
+    virtual DWORD PatienceMs() const = 0;
+    // Takes one of the bounded places for a slow server waited for in the
+    // background; false when they are all taken (the worker waits itself).
+    virtual bool MayWaitInBackground() = 0;
     virtual void Tell(const SPoolEvent& event) = 0;
     // One entry is known (counted in the progress, told to whoever watches).
     virtual void Finish(const SPluginEntry& entry) = 0;
-    // A server that crashed under a request: the pool waits for its end on a
-    // thread of its own, completes the entry from what it left (its exit
-    // code, dump, last lines) and hands the entry to `done` there.
-    virtual void CompleteWhenEnded(std::unique_ptr<CServerSlot> server, SPluginEntry entry,
-                                   std::vector<std::string> lines, std::function<void(SPluginEntry)> done) = 0;
+    // A request whose server crashed, or that is slow (after
+    // MayWaitInBackground): the pool completes it on a thread of its own
+    // (request_outcome.h) and hands the entry to `done` there.
+    virtual void CompleteInBackground(SUnfinishedRequest request, std::function<void(SPluginEntry)> done) = 0;
     // The entries of one whole module, in order: they go into the results. A
     // module cut short by a stop (`whole` false) is only counted.
     virtual void Record(std::vector<SPluginEntry> entries, bool whole) = 0;

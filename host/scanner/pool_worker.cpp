@@ -7,7 +7,6 @@
 #include "host/list/scan_plan.h"
 #include "host/servers/answer_verdict.h"
 #include "host/path_parts.h"
-#include "host/servers/hang_diagnosis.h"
 #include "host/utf8_text.h"
 #include "toolkit/pipe_protocol.h"
 
@@ -17,28 +16,14 @@ namespace {
 
 DWORD Milliseconds(double seconds) { return static_cast<DWORD>(seconds * 1000.0 + 0.5); }
 
-double SecondsSince(ULONGLONG startMs) { return static_cast<double>(GetTickCount64() - startMs) / 1000.0; }
-
-// What a hung server's pictures and dump are named after: the module and the
-// time, so that a later scan's hang never takes the files a kept entry names.
-std::wstring HangFileName(const std::wstring& modulePath) {
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    wchar_t time[32];
-    swprintf(time, 32, L"-%04u-%02u-%02u-%02u-%02u-%02u", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
-             now.wSecond);
-    return FileNameOf(modulePath) + time;
-}
-
 }  // namespace
 
 struct CPoolWorker::SRequest {
     SPluginEntry entry;
-    // A crash under way: the pool completes the entry when the server has
-    // ended, and hands it to `done`.
+    // The pool completes it in the background and hands the entry to `done`:
+    // its server crashed, or it was slow and the worker went on.
     bool completesLater = false;
-    std::unique_ptr<CServerSlot> crashed;
-    std::vector<std::string> lines;
+    SUnfinishedRequest unfinished;
 };
 
 CPoolWorker::CPoolWorker(IPoolWork& pool, size_t index) : m_pool(pool), m_index(index) {
@@ -51,8 +36,13 @@ CPoolWorker::CPoolWorker(IPoolWork& pool, size_t index) : m_pool(pool), m_index(
 }
 
 void CPoolWorker::Run() {
-    SModuleFile module;
-    while (m_pool.TakeModule(m_server ? m_server->Kind() : EModuleKind::kX64, module)) ScanModule(module);
+    SModuleWork work;
+    while (m_pool.TakeWork(m_server ? m_server->Kind() : EModuleKind::kX64, work)) {
+        if (work.continuation)
+            work.entries->Close(AskSubPlugins(work.module, work.parent, work.entries));
+        else
+            ScanModule(work.module);
+    }
     StopServer("finished");
     m_pool.SetCurrent(m_index, std::string());
 }
@@ -71,50 +61,66 @@ void CPoolWorker::ScanModule(const SModuleFile& module) {
         entries->Close(true);
         return;
     }
-    entries->Close(ScanWithServer(module, entries));
+    SRequest asked = Request(module, ERequestKind::kModule, SSubPluginRef());
+    if (asked.completesLater) {
+        // the module's own answer decides what follows, in the background:
+        // a crash names nothing more; a slow answer may name sub-plug-ins,
+        // which the next worker free asks for
+        const size_t place = entries->Reserve();
+        m_pool.CompleteInBackground(std::move(asked.unfinished), [&pool, module, entries, place](SPluginEntry entry) {
+            if (module.format == EModuleFormat::kVst3 && entry.hasReport) CompareWithModuleInfo(module, entry);
+            pool.Finish(entry);
+            SModuleWork rest;
+            if (entry.hasReport && !entry.subPlugins.empty()) {
+                rest.module = module;
+                rest.continuation = true;
+                rest.parent = entry;
+                rest.entries = entries;
+            }
+            entries->Fill(place, std::move(entry));
+            if (rest.continuation)
+                pool.Continue(std::move(rest));
+            else
+                entries->Close(true);
+        });
+        return;
+    }
+    if (module.format == EModuleFormat::kVst3) CompareWithModuleInfo(module, asked.entry);
+    const SPluginEntry parent = asked.entry;
+    m_pool.Finish(asked.entry);
+    entries->Add(std::move(asked.entry));
+    entries->Close(!parent.hasReport || parent.subPlugins.empty() || AskSubPlugins(module, parent, entries));
 }
 
-bool CPoolWorker::ScanWithServer(const SModuleFile& module, const std::shared_ptr<CModuleEntries>& entries) {
-    // Each request's entry goes to the module's entries: at once, or, after a
-    // crash, when the pool has completed it.
-    auto keep = [this, &entries](SRequest request) {
-        if (!request.completesLater) {
-            m_pool.Finish(request.entry);
-            entries->Add(std::move(request.entry));
-            return;
-        }
-        const size_t place = entries->Reserve();
-        IPoolWork& pool = m_pool;
-        m_pool.CompleteWhenEnded(std::move(request.crashed), std::move(request.entry), std::move(request.lines),
-                                 [&pool, entries, place](SPluginEntry entry) {
-                                     pool.Finish(entry);
-                                     entries->Fill(place, std::move(entry));
-                                 });
-    };
-    SRequest asked = Request(module, ERequestKind::kModule, SSubPluginRef());
-    if (!asked.completesLater && module.format == EModuleFormat::kVst3) CompareWithModuleInfo(module, asked.entry);
-    const SPluginEntry parent = asked.entry;
-    keep(std::move(asked));
-    // a crash names no sub-plug-ins
-    if (!parent.hasReport || parent.subPlugins.empty()) return true;
+bool CPoolWorker::AskSubPlugins(const SModuleFile& module, const SPluginEntry& parent,
+                                const std::shared_ptr<CModuleEntries>& entries) {
     m_pool.AddRequests(parent.subPlugins.size());
     bool primeFailed = false;
     for (const SSubPluginRef& ref : parent.subPlugins) {
         if (m_pool.Stopped()) return false;
-        // a fresh server (the last one hung or died on a sub-plug-in) loads a
-        // VST 2 shell once by its own path, so the remaining sub-plug-ins find
-        // it loaded as before; the other formats load their module on a
-        // sub-plug-in's request themselves
+        // a fresh server (the last one hung or died on a sub-plug-in, or the
+        // module was answered on another) loads a VST 2 shell once by its own
+        // path, so the remaining sub-plug-ins find it loaded as before; the
+        // other formats load their module on a sub-plug-in's request themselves
         if (!m_server && !primeFailed && module.format == EModuleFormat::kVst2) {
             SRequest prime = Request(module, ERequestKind::kShellPrime, SSubPluginRef());
             const EScanStatus status = prime.entry.status;
-            primeFailed = status != EScanStatus::kOk && status != EScanStatus::kFailed;
-            // a crashed priming server is still waited for, its entry dropped
-            if (prime.completesLater)
-                m_pool.CompleteWhenEnded(std::move(prime.crashed), std::move(prime.entry), std::move(prime.lines),
-                                         [](SPluginEntry) {});
+            primeFailed = !prime.completesLater && status != EScanStatus::kOk && status != EScanStatus::kFailed;
+            // a crashed or slow priming server is still seen to its end, its entry dropped
+            if (prime.completesLater) m_pool.CompleteInBackground(std::move(prime.unfinished), [](SPluginEntry) {});
         }
-        keep(Request(module, ERequestKind::kSubPlugin, ref));
+        SRequest sub = Request(module, ERequestKind::kSubPlugin, ref);
+        if (!sub.completesLater) {
+            m_pool.Finish(sub.entry);
+            entries->Add(std::move(sub.entry));
+            continue;
+        }
+        const size_t place = entries->Reserve();
+        IPoolWork& pool = m_pool;
+        m_pool.CompleteInBackground(std::move(sub.unfinished), [&pool, entries, place](SPluginEntry entry) {
+            pool.Finish(entry);
+            entries->Fill(place, std::move(entry));
+        });
     }
     return true;
 }
@@ -146,6 +152,7 @@ CPoolWorker::SRequest CPoolWorker::Request(const SModuleFile& module, ERequestKi
     EAskEnd end = EAskEnd::kAnswered;
     std::string problem;
     const ULONGLONG start = GetTickCount64();
+    const ULONGLONG deadline = start + Milliseconds(m_pool.Options().timeoutSeconds);
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::string error;
         if (!EnsureServer(module.kind, error)) {
@@ -163,48 +170,51 @@ CPoolWorker::SRequest CPoolWorker::Request(const SModuleFile& module, ERequestKi
         started.architecture = entry.architecture;
         started.entry = &entry;
         m_pool.Tell(started);
-        end = m_server->Ask(line, lines, Milliseconds(m_pool.Options().timeoutSeconds));
+        end = m_server->Send(line) ? EAskEnd::kSlow : EAskEnd::kCrashed;
+        if (end == EAskEnd::kSlow) end = m_server->Collect(lines, deadline, GetTickCount64() + m_pool.PatienceMs());
+        // a slow request goes on in the background while this worker goes on
+        // with a fresh server, as long as the background has room for it
+        if (end == EAskEnd::kSlow && !m_pool.MayWaitInBackground()) end = m_server->Collect(lines, deadline);
         if (end != EAskEnd::kAnswered || AnswerBelongsTo(lines, line, problem)) break;
         RetireServer("answer not its own");
     }
-    entry.seconds = SecondsSince(start);
     m_pool.SetCurrent(m_index, std::string());
-    if (end == EAskEnd::kAnswered && !problem.empty()) {
-        JudgeAnswer(lines, entry);  // for its progress lines; its report is not to be trusted
-        entry.hasReport = false;
-        entry.subPlugins.clear();
-        entry.status = EScanStatus::kError;
-        entry.reason = "its answer held lines the server did not write (" + problem +
-                       "), twice: the plug-in writes into the server's answer pipe";
+    if (end == EAskEnd::kAnswered) {
+        entry.seconds = static_cast<double>(GetTickCount64() - start) / 1000.0;
+        JudgeAnswer(lines, entry);
+        if (!problem.empty()) {
+            // its report is not to be trusted; the progress lines stay
+            entry.hasReport = false;
+            entry.subPlugins.clear();
+            entry.status = EScanStatus::kError;
+            entry.reason = "its answer held lines the server did not write (" + problem +
+                           "), twice: the plug-in writes into the server's answer pipe";
+        }
         return request;
     }
-    switch (end) {
-        case EAskEnd::kAnswered: JudgeAnswer(lines, entry); break;
-        case EAskEnd::kTimedOut:
-        case EAskEnd::kSlow: {
-            // what it shows and where it waits can only be seen while it runs;
-            // the files go to the worker's folder, which no server dumps into
-            SHangDiagnosis hang;
-            const bool diagnosed = !m_folder.empty();
-            if (diagnosed)
-                hang = DiagnoseHungServer(m_server->ProcessId(), m_server->ProcessHandle(), m_folder,
-                                          HangFileName(module.path));
-            // whatever it wrote after the cut belongs to no request
-            const std::vector<std::string> rest = RetireServer("hung");
-            lines.insert(lines.end(), rest.begin(), rest.end());
-            JudgeTimeout(lines, m_pool.Options().timeoutSeconds, diagnosed ? &hang : nullptr, entry);
-            break;
-        }
-        case EAskEnd::kCrashed:
-            // whether it has ended already or still writes its dump, the pool
-            // waits for its end and reads the dump, not this worker
-            entry.status = EScanStatus::kCrashed;
-            request.completesLater = true;
-            TellRetired("crashed");
-            request.crashed = std::move(m_server);
-            request.lines = std::move(lines);
-            break;
+    SUnfinishedRequest& unfinished = request.unfinished;
+    unfinished.entry = entry;
+    unfinished.lines = std::move(lines);
+    unfinished.end = end;
+    unfinished.line = line;
+    unfinished.started = start;
+    unfinished.deadline = deadline;
+    unfinished.timeoutSeconds = m_pool.Options().timeoutSeconds;
+    // the files go to the worker's folder, which no server dumps into
+    unfinished.hangFolder = m_folder;
+    unfinished.modulePath = module.path;
+    if (end == EAskEnd::kTimedOut) {
+        TellRetired("hung");
+        unfinished.server = std::move(m_server);
+        CompleteRequest(unfinished);
+        request.entry = std::move(unfinished.entry);
+        return request;
     }
+    // a crash (whether the server has ended already or still writes its
+    // dump), or a slow request: the pool waits for the rest, not this worker
+    TellRetired(end == EAskEnd::kCrashed ? "crashed" : "slow");
+    unfinished.server = std::move(m_server);
+    request.completesLater = true;
     return request;
 }
 
@@ -219,8 +229,10 @@ bool CPoolWorker::EnsureServer(EModuleKind kind, std::string& error) {
     // a second try covers a start that failed for a passing reason
     for (int attempt = 0; attempt < 2 && !m_server; ++attempt) {
         if (!m_folder.empty()) launch.dumpFolder = m_folder + L"\\server-" + std::to_wstring(++m_serversStarted);
+        const ULONGLONG started = GetTickCount64();
         m_server = CServerSlot::Start(launch, error);
-        if (!launch.executable.empty()) m_pool.CountServerStart();
+        if (!launch.executable.empty())
+            m_pool.CountServerStart(static_cast<double>(GetTickCount64() - started) / 1000.0);
     }
     if (!m_server) return false;
     SPoolEvent started;

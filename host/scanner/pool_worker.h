@@ -29,8 +29,10 @@ public:
 private:
     struct SRequest;
     void ScanModule(const SModuleFile& module);
-    // False when the scan was stopped before every sub-plug-in was asked for.
-    bool ScanWithServer(const SModuleFile& module, const std::shared_ptr<CModuleEntries>& entries);
+    // Asks for each sub-plug-in the module's entry names; false when the scan
+    // was stopped before every one was asked for.
+    bool AskSubPlugins(const SModuleFile& module, const SPluginEntry& parent,
+                       const std::shared_ptr<CModuleEntries>& entries);
     SRequest Request(const SModuleFile& module, ERequestKind kind, const SSubPluginRef& sub);
     bool EnsureServer(EModuleKind kind, std::string& error);
     // The server leaves this worker: stopped in order, or ended at once

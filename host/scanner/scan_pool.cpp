@@ -2,16 +2,20 @@
 
 #include <memory>
 
-#include "host/crashes/minidump_reader.h"
+#include <algorithm>
+
 #include "host/scanner/pool_worker.h"
-#include "host/servers/answer_verdict.h"
+#include "host/scanner/server_demand.h"
 
 namespace heliodrum {
 
 namespace {
 
-// How long a crashing server may take to write its dump and end.
-const DWORD kDumpWaitMs = 60000;
+// A request is slow when it runs longer than this, or four times as long as
+// requests have taken on average, whichever is more.
+const double kLeastPatienceMs = 1000;
+// The most slow servers waited for in the background at once.
+const size_t kMostSlowServers = 4;
 
 int QueueIndex(EModuleKind kind) { return kind == EModuleKind::kX86 ? 0 : 1; }
 
@@ -31,7 +35,6 @@ CScanPool::CScanPool(const SPoolOptions& options) : m_options(options) {
 CScanPool::~CScanPool() = default;
 
 std::vector<SPluginEntry> CScanPool::Run(const std::vector<SModuleFile>& modules, const SPoolWatch& watch) {
-    const size_t count = std::min<size_t>(m_options.jobs, modules.size());
     {
         std::lock_guard<std::mutex> hold(m_lock);
         m_watch = watch;
@@ -39,38 +42,74 @@ std::vector<SPluginEntry> CScanPool::Run(const std::vector<SModuleFile>& modules
         m_queue[0].clear();
         m_queue[1].clear();
         // taken from the back: reversed, the modules go out in the order given
-        for (auto module = modules.rbegin(); module != modules.rend(); ++module)
-            m_queue[QueueIndex(module->kind)].push_back(*module);
+        for (auto module = modules.rbegin(); module != modules.rend(); ++module) {
+            SModuleWork work;
+            work.module = *module;
+            m_queue[QueueIndex(module->kind)].push_back(std::move(work));
+        }
         m_progress = SPoolProgress();
         m_progress.total = modules.size();
-        m_progress.current.assign(count, std::string());
+        m_progress.current.assign(std::min<size_t>(m_options.jobs, modules.size()), std::string());
     }
-    std::vector<std::unique_ptr<CPoolWorker>> workers;
+    ULONGLONG nextTick = 0;
+    // until the workers and what they left to the background are done, and
+    // no continuation waits for a worker
+    for (;;) {
+        StartWorkersAsNeeded();
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            const bool queued = !m_stopping && (!m_queue[0].empty() || !m_queue[1].empty());
+            if (m_busy == 0 && !queued) break;
+        }
+        if (watch.tick && GetTickCount64() >= nextTick) {
+            watch.tick();
+            nextTick = GetTickCount64() + watch.tickMs;
+        }
+        Sleep(std::min<DWORD>(watch.tickMs, 20));
+    }
     std::vector<std::thread> threads;
-    m_busy = count;
-    for (size_t i = 0; i < count; ++i) {
-        workers.push_back(std::make_unique<CPoolWorker>(static_cast<IPoolWork&>(*this), i));
-        threads.emplace_back([this, worker = workers.back().get()] {
-            worker->Run();
-            --m_busy;
-        });
-    }
-    // until the workers and the crashed servers they left behind are done
-    while (m_busy > 0) {
-        if (watch.tick) watch.tick();
-        Sleep(watch.tickMs);
-    }
-    for (std::thread& thread : threads) thread.join();
-    std::vector<std::thread> enders;
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        enders.swap(m_enders);
+        threads.swap(m_threads);
     }
-    for (std::thread& thread : enders) thread.join();
+    for (std::thread& thread : threads) thread.join();
+    // what a stop left in the queue: modules never begun, and the rest of
+    // modules begun, which are cut short
+    for (std::vector<SModuleWork>& queue : m_queue)
+        for (SModuleWork& work : queue)
+            if (work.continuation) work.entries->Close(false);
+    m_workers.clear();
     if (watch.tick) watch.tick();
     std::lock_guard<std::mutex> hold(m_lock);
     m_watch = SPoolWatch();
     return std::move(m_results);
+}
+
+void CScanPool::StartWorkersAsNeeded() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (m_stopping) return;
+    SServerDemand demand;
+    demand.queued = m_queue[0].size() + m_queue[1].size();
+    demand.running = m_workersRunning;
+    demand.allowed = m_options.jobs;
+    demand.modulesDone = m_progress.modulesSaved;
+    demand.moduleSeconds = m_moduleSeconds;
+    demand.startSeconds = m_progress.serversStarted ? m_startSeconds / static_cast<double>(m_progress.serversStarted) : 0;
+    if (!AnotherServerPays(demand)) return;
+    // a worker's number names its dump folder and its place in the progress
+    const size_t index = m_workers.size();
+    m_workers.push_back(std::make_unique<CPoolWorker>(static_cast<IPoolWork&>(*this), index));
+    if (m_progress.current.size() <= index) m_progress.current.resize(index + 1);
+    ++m_workersRunning;
+    ++m_busy;
+    m_threads.emplace_back([this, worker = m_workers.back().get()] {
+        worker->Run();
+        {
+            std::lock_guard<std::mutex> done(m_lock);
+            --m_workersRunning;
+        }
+        --m_busy;
+    });
 }
 
 SPoolProgress CScanPool::Progress() {
@@ -78,16 +117,38 @@ SPoolProgress CScanPool::Progress() {
     return m_progress;
 }
 
-bool CScanPool::TakeModule(EModuleKind preferred, SModuleFile& module) {
+bool CScanPool::TakeWork(EModuleKind preferred, SModuleWork& work) {
     std::lock_guard<std::mutex> hold(m_lock);
     if (m_stopping) return false;
     // a worker keeps to its server's architecture while there is work for it
     int queue = QueueIndex(preferred);
     if (m_queue[queue].empty()) queue = 1 - queue;
     if (m_queue[queue].empty()) return false;
-    module = std::move(m_queue[queue].back());
+    work = std::move(m_queue[queue].back());
     m_queue[queue].pop_back();
     return true;
+}
+
+void CScanPool::Continue(SModuleWork work) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    // at the back: the next worker free takes it before any new module
+    m_queue[QueueIndex(work.module.kind)].push_back(std::move(work));
+}
+
+DWORD CScanPool::PatienceMs() const {
+    // clearly longer than requests here usually take: most answer in tens of
+    // milliseconds, but emulated or busy ones may take most of a second
+    std::lock_guard<std::mutex> hold(m_lock);
+    const double usual = m_requests ? m_requestSeconds / static_cast<double>(m_requests) : 0;
+    return static_cast<DWORD>(std::max(kLeastPatienceMs, usual * 4 * 1000));
+}
+
+bool CScanPool::MayWaitInBackground() {
+    // each slow server holds a process and, with a display, its badge
+    size_t waiting = m_slowWaits.load();
+    while (waiting < kMostSlowServers)
+        if (m_slowWaits.compare_exchange_weak(waiting, waiting + 1)) return true;
+    return false;
 }
 
 void CScanPool::AddRequests(size_t count) {
@@ -100,15 +161,20 @@ void CScanPool::SetCurrent(size_t worker, const std::string& label) {
     if (worker < m_progress.current.size()) m_progress.current[worker] = label;
 }
 
-void CScanPool::CountServerStart() {
+void CScanPool::CountServerStart(double seconds) {
     std::lock_guard<std::mutex> hold(m_lock);
     ++m_progress.serversStarted;
+    m_startSeconds += seconds;
 }
 
 void CScanPool::Finish(const SPluginEntry& entry) {
     std::lock_guard<std::mutex> hold(m_lock);
     ++m_progress.done;
     if (entry.status != EScanStatus::kOk) ++m_progress.failures;
+    if (entry.status == EScanStatus::kOk || entry.status == EScanStatus::kFailed) {
+        m_requestSeconds += entry.seconds;
+        ++m_requests;
+    }
     if (m_watch.finished) m_watch.finished(entry, m_progress);
 }
 
@@ -120,24 +186,23 @@ void CScanPool::Tell(const SPoolEvent& event) {
 void CScanPool::Record(std::vector<SPluginEntry> entries, bool whole) {
     std::lock_guard<std::mutex> hold(m_lock);
     ++(whole ? m_progress.modulesSaved : m_progress.modulesCutShort);
-    for (SPluginEntry& entry : entries) m_results.push_back(std::move(entry));
+    for (SPluginEntry& entry : entries) {
+        m_moduleSeconds += entry.seconds;
+        m_results.push_back(std::move(entry));
+    }
 }
 
-void CScanPool::CompleteWhenEnded(std::unique_ptr<CServerSlot> server, SPluginEntry entry,
-                                  std::vector<std::string> lines, std::function<void(SPluginEntry)> done) {
+void CScanPool::CompleteInBackground(SUnfinishedRequest request, std::function<void(SPluginEntry)> done) {
     ++m_busy;
-    auto complete = [this, server = std::move(server), entry = std::move(entry), lines = std::move(lines),
-                     done = std::move(done)]() mutable {
-        const SServerEnd end = server->WaitForEnd(kDumpWaitMs);
-        lines.insert(lines.end(), end.lines.begin(), end.lines.end());
-        JudgeCrash(lines, end.exited, end.exitCode, end.dump,
-                   end.dump.empty() ? SCrashDescription() : DescribeCrashFile(end.dump), entry);
-        server.reset();
-        done(std::move(entry));
+    const bool slow = request.end == EAskEnd::kSlow;
+    auto complete = [this, request = std::move(request), done = std::move(done), slow]() mutable {
+        CompleteRequest(request);
+        if (slow) --m_slowWaits;
+        done(std::move(request.entry));
         --m_busy;
     };
     std::lock_guard<std::mutex> hold(m_lock);
-    m_enders.emplace_back(std::move(complete));
+    m_threads.emplace_back(std::move(complete));
 }
 
 }  // namespace heliodrum

@@ -64,25 +64,36 @@ public:
 private:
     const SPoolOptions& Options() const override { return m_options; }
     HANDLE Job() const override { return m_job.Get(); }
-    bool TakeModule(EModuleKind preferred, SModuleFile& module) override;
+    bool TakeWork(EModuleKind preferred, SModuleWork& work) override;
+    void Continue(SModuleWork work) override;
+    DWORD PatienceMs() const override;
+    bool MayWaitInBackground() override;
     void AddRequests(size_t count) override;
     void SetCurrent(size_t worker, const std::string& label) override;
-    void CountServerStart() override;
+    void CountServerStart(double seconds) override;
     void Tell(const SPoolEvent& event) override;
     void Finish(const SPluginEntry& entry) override;
-    void CompleteWhenEnded(std::unique_ptr<CServerSlot> server, SPluginEntry entry, std::vector<std::string> lines,
-                           std::function<void(SPluginEntry)> done) override;
+    void CompleteInBackground(SUnfinishedRequest request, std::function<void(SPluginEntry)> done) override;
+    // Starts one more worker when the work left calls for it (server_demand.h).
+    void StartWorkersAsNeeded();
     void Record(std::vector<SPluginEntry> entries, bool whole) override;
 
     SPoolOptions m_options;
     CScopedKernelHandle m_job;  // ends every server with the scanner, however it ends
     std::atomic<bool> m_stopping{false};
-    std::atomic<size_t> m_busy{0};  // workers and crashed servers not yet ended
+    std::atomic<size_t> m_busy{0};  // workers and background completions not yet ended
+    std::atomic<size_t> m_slowWaits{0};  // slow servers waited for in the background
 
-    std::mutex m_lock;
-    std::vector<SModuleFile> m_queue[2];  // x86, x64; taken from the back
+    mutable std::mutex m_lock;
+    std::vector<SModuleWork> m_queue[2];  // x86, x64; taken from the back
     std::vector<SPluginEntry> m_results;
-    std::vector<std::thread> m_enders;  // CompleteWhenEnded's threads
+    std::vector<std::unique_ptr<class CPoolWorker>> m_workers;
+    size_t m_workersRunning = 0;
+    std::vector<std::thread> m_threads;  // the workers' and the background completions'
+    double m_requestSeconds = 0;  // of the answered requests so far
+    size_t m_requests = 0;
+    double m_moduleSeconds = 0;  // of the modules recorded so far
+    double m_startSeconds = 0;   // of the servers started so far
     SPoolProgress m_progress;
     SPoolWatch m_watch;
 };

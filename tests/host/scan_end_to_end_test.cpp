@@ -185,14 +185,14 @@ TEST(ScanEndToEnd, EveryModuleAndSubPluginGetsAStatusAndAReRunAsksNoServer) {
     EXPECT_EQ(15u, run.list.size());
 }
 
-TEST(ScanEndToEnd, EachWorkerKeepsOneServerForAllItsRequests) {
+TEST(ScanEndToEnd, ASmallFolderIsScannedByOneServerThatAnswersEveryRequest) {
     CScanFolder folder;
     const wchar_t* const copies[] = {L"a.dll", L"b.dll", L"c.dll", L"d.dll", L"e.dll", L"f.dll", L"g.dll"};
     for (const wchar_t* copy : copies) folder.Copy("plain_effect", copy);
     const heliodrum::SScanRun run = heliodrum::RunScan(folder.Options(3));
     ASSERT_EQ(7u, run.list.size());
     for (const SPluginEntry& entry : run.list) EXPECT_EQ(EScanStatus::kOk, entry.status) << entry.path << entry.reason;
-    EXPECT_EQ(3u, run.facts.servers) << "three workers, one server each, none replaced";
+    EXPECT_EQ(1u, run.facts.servers) << "seven small modules do not pay for a second server's start; none replaced";
 }
 
 TEST(ScanEndToEnd, APluginThatForgesAnswersDecidesNoOtherRecord) {

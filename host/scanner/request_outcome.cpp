@@ -1,0 +1,78 @@
+#include "host/scanner/request_outcome.h"
+
+#include <cwchar>
+
+#include "host/answers/answer_lines.h"
+#include "host/crashes/minidump_reader.h"
+#include "host/path_parts.h"
+#include "host/servers/answer_verdict.h"
+#include "host/servers/hang_diagnosis.h"
+
+namespace heliodrum {
+
+namespace {
+
+// What a hung server's pictures and dump are named after: the module and the
+// time, so that a later scan's hang never takes the files a kept entry names.
+std::wstring HangFileName(const std::wstring& modulePath) {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    wchar_t time[32];
+    swprintf(time, 32, L"-%04u-%02u-%02u-%02u-%02u-%02u", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+             now.wSecond);
+    return FileNameOf(modulePath) + time;
+}
+
+}  // namespace
+
+void CompleteRequest(SUnfinishedRequest& request) {
+    SPluginEntry& entry = request.entry;
+    if (request.end == EAskEnd::kSlow) request.end = request.server->Collect(request.lines, request.deadline);
+    switch (request.end) {
+        case EAskEnd::kAnswered: {
+            entry.seconds = static_cast<double>(GetTickCount64() - request.started) / 1000.0;
+            std::string problem;
+            JudgeAnswer(request.lines, entry);
+            if (!AnswerBelongsTo(request.lines, request.line, problem)) {
+                // its report is not to be trusted; the progress lines stay
+                entry.hasReport = false;
+                entry.subPlugins.clear();
+                entry.status = EScanStatus::kError;
+                entry.reason = "its answer held lines the server did not write (" + problem +
+                               "): the plug-in writes into the server's answer pipe";
+                request.server->Retire();
+            } else {
+                // no worker takes this server back: it stops with its module
+                request.server->Stop();
+            }
+            break;
+        }
+        case EAskEnd::kSlow:
+        case EAskEnd::kTimedOut: {
+            entry.seconds = static_cast<double>(GetTickCount64() - request.started) / 1000.0;
+            // what it shows and where it waits can only be seen while it runs
+            SHangDiagnosis hang;
+            const bool diagnosed = !request.hangFolder.empty();
+            if (diagnosed)
+                hang = DiagnoseHungServer(request.server->ProcessId(), request.server->ProcessHandle(),
+                                          request.hangFolder, HangFileName(request.modulePath));
+            // whatever it wrote after the cut belongs to no request
+            const std::vector<std::string> rest = request.server->Retire();
+            request.lines.insert(request.lines.end(), rest.begin(), rest.end());
+            JudgeTimeout(request.lines, request.timeoutSeconds, diagnosed ? &hang : nullptr, entry);
+            break;
+        }
+        case EAskEnd::kCrashed: {
+            // the time until the crash was seen, not the dump's writing
+            entry.seconds = static_cast<double>(GetTickCount64() - request.started) / 1000.0;
+            const SServerEnd end = request.server->WaitForEnd(kDumpWaitMs);
+            request.lines.insert(request.lines.end(), end.lines.begin(), end.lines.end());
+            JudgeCrash(request.lines, end.exited, end.exitCode, end.dump,
+                       end.dump.empty() ? SCrashDescription() : DescribeCrashFile(end.dump), entry);
+            break;
+        }
+    }
+    request.server.reset();
+}
+
+}  // namespace heliodrum

@@ -1,0 +1,39 @@
+#pragma once
+// What became of a request that did not answer at once: a server that crashed
+// under it, or one still at work when its worker stopped waiting. Completing
+// it waits for what is left (the answer, the timeout, the server's end and
+// its dump) and judges the entry, on whichever thread the pool gives it.
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/list/plugin_list.h"
+#include "host/servers/server_slot.h"
+
+namespace heliodrum {
+
+struct SUnfinishedRequest {
+    std::unique_ptr<CServerSlot> server;
+    SPluginEntry entry;
+    std::vector<std::string> lines;  // collected so far
+    EAskEnd end = EAskEnd::kSlow;     // kCrashed or kSlow
+    std::string line;                // the request, which a whole answer must belong to
+    ULONGLONG started = 0;           // tick counts in milliseconds
+    ULONGLONG deadline = 0;
+    double timeoutSeconds = 0;
+    // Where a hung server's pictures and dump go, named after `modulePath`;
+    // empty: a hung server is ended without being looked at.
+    std::wstring hangFolder;
+    std::wstring modulePath;
+};
+
+// Waits for what is left of the request and judges it into its entry. The
+// server has stopped or been ended when it returns.
+void CompleteRequest(SUnfinishedRequest& request);
+
+// How long a crashing server may take to write its dump and end.
+constexpr DWORD kDumpWaitMs = 60000;
+
+}  // namespace heliodrum
