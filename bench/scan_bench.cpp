@@ -4,9 +4,10 @@
 // against one (c), the server's own cost per request against a bare pipe (d),
 // and the server's memory after many requests (e); a VST3 class request
 // against a VST 2 one (f); a server's stop (g); what crashing plug-ins add to
-// a scan (h). Not a test: it prints.
+// a scan (h) and what hanging ones add (i); 1,000 modules against 100 (j).
+// Not a test: it prints.
 //
-//   heliodrum-bench [--only abcdefgh] [--full] [--processes N] [--requests N] [--held-module-only]
+//   heliodrum-bench [--only abcdefghij] [--full] [--processes N] [--requests N] [--held-module-only]
 //
 // Run from the build's bin folder; it uses ScanServer-<arch>.exe there, the
 // test plug-ins in bin\plugins and the 500-sub-plug-in shell in
@@ -258,13 +259,17 @@ void WholeShell() {
 
 // Seconds of one pool run with `jobs` servers over the modules.
 double PoolRun(const std::vector<std::wstring>& folders, unsigned jobs, const std::wstring& dumpFolder = L"",
-               size_t* crashed = nullptr) {
+               size_t* crashed = nullptr, double timeoutSeconds = 30, size_t* timedOut = nullptr,
+               const std::wstring& otherBin = L"") {
     std::vector<std::string> problems;
     const std::vector<heliodrum::SModuleFile> modules = heliodrum::DiscoverModules(folders, problems);
     heliodrum::SPoolOptions options;
     options.serverX86 = options.serverX64 = Server();
+    const std::wstring otherServer = otherBin + L"ScanServer-" + (kIs64 ? L"x86" : L"x64") + L".exe";
+    if (!otherBin.empty()) (kIs64 ? options.serverX86 : options.serverX64) = otherServer;
     options.jobs = jobs;
     options.dumpFolder = dumpFolder;
+    options.timeoutSeconds = timeoutSeconds;
     heliodrum::CScanPool pool(options);
     const double start = Now();
     heliodrum::SPoolWatch watch;
@@ -272,9 +277,12 @@ double PoolRun(const std::vector<std::wstring>& folders, unsigned jobs, const st
     const auto results = pool.Run(modules, watch);
     const double seconds = Now() - start;
     if (crashed) *crashed = 0;
+    if (timedOut) *timedOut = 0;
     for (const auto& result : results) {
-        // a crash with its dump is what (h) asks for; anything else not ok is a failure
+        // a crash with its dump is what (h) asks for, a timeout what (i)
+        // asks for; anything else not ok is a failure
         if (crashed && result.status == heliodrum::EScanStatus::kCrashed && !result.dump.empty()) ++*crashed;
+        else if (timedOut && result.status == heliodrum::EScanStatus::kTimeout) ++*timedOut;
         else if (result.status != heliodrum::EScanStatus::kOk) ++g_failures;
     }
     return seconds;
@@ -307,6 +315,67 @@ void TwoServersAgainstOne(bool all) {
                     kind.count, kind.what, one, two, static_cast<unsigned long>(system.dwNumberOfProcessors), one / two,
                     kind.count == kinds[0].count && kind.plugin == kinds[0].plugin ? " (goal >= 1.7x)" : "");
     }
+}
+
+// Copies a file or a VST3 bundle's folder with what it holds.
+void CopyModule(const std::wstring& from, const std::wstring& to) {
+    if (!(GetFileAttributesW(from.c_str()) & FILE_ATTRIBUTE_DIRECTORY)) {
+        CopyFileW(from.c_str(), to.c_str(), FALSE);
+        return;
+    }
+    CreateDirectoryW(to.c_str(), nullptr);
+    WIN32_FIND_DATAW found;
+    const CScopedFindHandle search(FindFirstFileW((from + L"\\*").c_str(), &found));
+    if (!search) return;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") CopyModule(from + L"\\" + name, to + L"\\" + name);
+    } while (FindNextFileW(search.Get(), &found));
+}
+
+// (c) on a small folder: 20 small modules of all three formats (and of the
+// other architecture, when its tree is built beside this one) with the
+// default number of servers against one server
+void SmallFolder() {
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    const unsigned jobs = system.dwNumberOfProcessors ? system.dwNumberOfProcessors : 1;
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"heliodrum-bench-small-" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(folder.c_str(), nullptr);
+    // the other architecture's tree: <build root>\x86\bin next to <build root>\x64\bin
+    std::wstring other = Bin().substr(0, Bin().size() - 1);
+    other = other.substr(0, other.find_last_of(L'\\'));
+    other = other.substr(0, other.find_last_of(L'\\')) + (kIs64 ? L"\\x86\\bin\\" : L"\\x64\\bin\\");
+    const bool otherBuilt = GetFileAttributesW((other + L"plugins\\plain_effect.dll").c_str()) != INVALID_FILE_ATTRIBUTES;
+    size_t count = 0;
+    for (size_t i = 0; i < 20; ++i) {
+        const std::wstring n = std::to_wstring(i);
+        switch (i % 4) {
+            case 0: CopyModule(Plugin(L"plain_effect"), folder + L"\\fx" + n + L".dll"); break;
+            case 1: CopyModule(Bin() + L"plugins\\effect_and_synth.clap", folder + L"\\clap" + n + L".clap"); break;
+            case 2: CopyModule(Bin() + L"plugins\\vst3_stereo_delay.vst3", folder + L"\\delay" + n + L".vst3"); break;
+            case 3:
+                CopyModule(otherBuilt ? other + L"plugins\\plain_effect.dll" : Plugin(L"plain_effect"),
+                           folder + L"\\other" + n + L".dll");
+                break;
+        }
+        ++count;
+    }
+    const std::wstring dumps = folder + L"-dumps";
+    CreateDirectoryW(dumps.c_str(), nullptr);
+    // in turns, so that a change of load falls on both alike
+    double one = 0, many = 0;
+    for (int round = 0; round < 3; ++round) {
+        one += PoolRun({folder}, 1, dumps, nullptr, 30, nullptr, otherBuilt ? other : L"");
+        many += PoolRun({folder}, jobs, dumps, nullptr, 30, nullptr, otherBuilt ? other : L"");
+    }
+    RemoveTree(dumps);
+    RemoveTree(folder);
+    std::printf("(c) %s %zu small modules (VST 2, VST3, CLAP%s), three runs each: 1 server %.2f s, default %u servers "
+                "at most %.2f s; ratio %.2fx (goal >= 0.9x: the default no slower)\n",
+                kArch, count, otherBuilt ? ", both architectures" : "", one / 3, jobs, many / 3, one / many);
 }
 
 // A host's reading end: a thread that drains the pipe and counts lines.
@@ -483,10 +552,66 @@ void CrashesAgainstGood() {
     const double withCrashes = PoolRun({good.Folder(), crashing.Folder()}, 1, dumps, &crashed);
     if (crashed != 3) ++g_failures;
     const double extra = withCrashes - goodOnly;
-    std::printf("(h) %s 7 good modules %.2f s, with 3 crashing %.2f s (%zu dumps); one dump %.2f s, one server "
-                "start %.2f s; the crashes add %.2f s, %.2f dump times (goal <= 1.5)\n",
-                kArch, goodOnly, withCrashes, crashed, dumpTime, startTime, extra, extra / dumpTime);
+    // what three crashes cannot avoid: a replacement server's start each, and
+    // the last dump, which the scan's end waits for
+    const double unavoidable = 3 * startTime + dumpTime;
+    wchar_t display[64] = L"";
+    const bool hasDisplay = GetEnvironmentVariableW(L"DISPLAY", display, 64) > 0;
+    std::printf("(h) %s %s: 7 good modules %.2f s, with 3 crashing %.2f s (%zu dumps); one dump %.2f s, one server "
+                "start %.2f s; the crashes add %.2f s = %.2f server starts, %.2f dump times; against 3 starts and "
+                "one dump %.2fx (goal <= 1)\n",
+                kArch, hasDisplay ? "with a display" : "without a display", goodOnly, withCrashes, crashed, dumpTime,
+                startTime, extra, extra / startTime, extra / dumpTime, extra / unavoidable);
     RemoveTree(dumps);
+}
+
+// (i) 4 good modules and 4 that hang against the 4 good alone, one server at
+// a time, with a 5-s timeout: hung requests wait out their timeouts side by
+// side, not one after the other
+void HangsAgainstGood() {
+    const double timeout = 5;
+    CCopies good(Plugin(L"plain_effect"), 4, L"-igood");
+    CCopies hanging(Plugin(L"entry_hangs"), 4, L"-ihang");
+    const std::wstring dumps = good.Folder() + L"-dumps";
+    CreateDirectoryW(dumps.c_str(), nullptr);
+    size_t timedOut = 0;
+    const double goodOnly = PoolRun({good.Folder()}, 1, dumps, nullptr, timeout);
+    const double withHangs = PoolRun({good.Folder(), hanging.Folder()}, 1, dumps, nullptr, timeout, &timedOut);
+    if (timedOut != 4) ++g_failures;
+    std::printf("(i) %s 4 good modules %.2f s, with 4 hanging %.2f s (%zu timeouts of %.0f s); the hangs add %.2f s, "
+                "%.2f timeouts (goal <= 2; one after the other they add 4)\n",
+                kArch, goodOnly, withHangs, timedOut, timeout, withHangs - goodOnly, (withHangs - goodOnly) / timeout);
+    RemoveTree(dumps);
+}
+
+// (j) 1,000 well-behaved modules against 100, through the pool with as many
+// servers as processors: linear, and modules per second; the floor beside it
+// is the same probes in this process, their lines going nowhere
+void ThousandModules(bool all) {
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    const unsigned jobs = system.dwNumberOfProcessors ? system.dwNumberOfProcessors : 1;
+    const size_t many = Count(1000, 200, all), few = many / 10;
+    CCopies manyCopies(Plugin(L"plain_effect"), many, L"-jmany");
+    CCopies fewCopies(Plugin(L"plain_effect"), few, L"-jfew");
+    const std::wstring dumps = manyCopies.Folder() + L"-dumps";
+    CreateDirectoryW(dumps.c_str(), nullptr);
+    const double fewSeconds = PoolRun({fewCopies.Folder()}, jobs, dumps);
+    const double manySeconds = PoolRun({manyCopies.Folder()}, jobs, dumps);
+    RemoveTree(dumps);
+
+    CScopedFileHandle nothing(CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+    g_outputHandle = nothing.Get();
+    const double start = Now();
+    for (const std::wstring& path : fewCopies.Paths()) HandleScanCommand(Utf8ToWide(Request(path).c_str()));
+    const double inProcess = (Now() - start) / static_cast<double>(few);
+    g_outputHandle = nullptr;
+    std::printf("(j) %s %zu modules %.2f s, %zu modules %.2f s with %u servers at most: %.2fx the time for %.0fx the "
+                "modules (linear: 1.0x per 1x); %.0f modules/s (goal >= 200 on x64); floor in this process %.0f "
+                "modules/s\n",
+                kArch, few, fewSeconds, many, manySeconds, jobs, manySeconds / fewSeconds,
+                static_cast<double>(many) / static_cast<double>(few), static_cast<double>(many) / manySeconds,
+                1.0 / inProcess);
 }
 
 // (g) how long a server takes to end once its request pipe closes, the median
@@ -514,7 +639,7 @@ void ServerStop() {
 int wmain() {
     int count = 0;
     LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
-    std::wstring only = L"abcdefgh";
+    std::wstring only = L"abcdefghij";
     bool all = false;
     for (int i = 1; words && i < count; ++i) {
         const std::wstring word = words[i];
@@ -536,12 +661,17 @@ int wmain() {
     }
     if (only.find(L'a') != std::wstring::npos) PersistentAgainstPerPlugin(all);
     if (only.find(L'b') != std::wstring::npos) WholeShell();
-    if (only.find(L'c') != std::wstring::npos) TwoServersAgainstOne(all);
+    if (only.find(L'c') != std::wstring::npos) {
+        TwoServersAgainstOne(all);
+        SmallFolder();
+    }
     if (only.find(L'd') != std::wstring::npos) ServerCost();
     if (only.find(L'e') != std::wstring::npos) MemoryGrowth(all);
     if (only.find(L'f') != std::wstring::npos) Vst3ClassAgainstVst2Plain();
     if (only.find(L'g') != std::wstring::npos) ServerStop();
     if (only.find(L'h') != std::wstring::npos) CrashesAgainstGood();
+    if (only.find(L'i') != std::wstring::npos) HangsAgainstGood();
+    if (only.find(L'j') != std::wstring::npos) ThousandModules(all);
     if (g_failures) std::printf("warning: %zu requests did not describe their plug-in\n", g_failures);
     return 0;
 }

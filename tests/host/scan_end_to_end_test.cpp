@@ -195,6 +195,39 @@ TEST(ScanEndToEnd, ASmallFolderIsScannedByOneServerThatAnswersEveryRequest) {
     EXPECT_EQ(1u, run.facts.servers) << "seven small modules do not pay for a second server's start; none replaced";
 }
 
+// One after the other, four hung requests take at least four timeouts; a
+// worker that hands a slow request to the background and goes on lets them
+// wait out their timeouts side by side.
+TEST(ScanEndToEnd, HungModulesWaitOutTheirTimeoutsSideBySide) {
+    CScanFolder folder;
+    const wchar_t* const hanging[] = {L"a_hangs.dll", L"b_hangs.dll", L"c_hangs.dll", L"d_hangs.dll"};
+    for (const wchar_t* name : hanging) folder.Copy("entry_hangs", name);
+    const wchar_t* const good[] = {L"e.dll", L"f.dll", L"g.dll", L"h.dll"};
+    for (const wchar_t* name : good) folder.Copy("plain_effect", name);
+    heliodrum::SScanOptions options = folder.Options(1);
+    options.timeoutSeconds = 6;
+    size_t handedOn = 0;
+    heliodrum::SScanHooks hooks;
+    hooks.event = [&](const nlohmann::json& event) {
+        handedOn += event.value("type", "") == "server-retired" && event.value("why", "") == "slow";
+    };
+    const ULONGLONG start = GetTickCount64();
+    const heliodrum::SScanRun run = heliodrum::RunScan(options, hooks);
+    const double seconds = static_cast<double>(GetTickCount64() - start) / 1000.0;
+
+    ASSERT_EQ(8u, run.list.size());
+    for (const SPluginEntry& entry : run.list) {
+        const bool hangs = entry.path.find("_hangs") != std::string::npos;
+        EXPECT_EQ(hangs ? EScanStatus::kTimeout : EScanStatus::kOk, entry.status) << entry.path << ": " << entry.reason;
+        if (hangs) {
+            EXPECT_EQ(0u, entry.reason.find("no answer within 6 s")) << "the timeout keeps its meaning: " << entry.reason;
+            EXPECT_GE(entry.seconds, 5.9);
+        }
+    }
+    EXPECT_GE(handedOn, 3u) << "each hang but perhaps the last is waited for in the background";
+    EXPECT_LT(seconds, 4 * options.timeoutSeconds) << "the four timeouts ran one after the other";
+}
+
 TEST(ScanEndToEnd, APluginThatForgesAnswersDecidesNoOtherRecord) {
     CScanFolder folder;
     folder.Copy("forges_answers", L"a_forges.dll");
