@@ -59,24 +59,28 @@ std::string StreamName(uint32_t type) {
     }
 }
 
-// The place of a list stream's record `index`: the records follow the count.
-uint64_t ListRecordAt(const SDumpLocation& stream, uint32_t index, size_t recordSize) {
-    return stream.rva + kListRecordsAt + static_cast<uint64_t>(index) * recordSize;
-}
-
-// The count of a list stream; its records must lie inside both the stream and
-// the buffer, so a huge count is refused before anything is allocated.
-bool RecordTable(const CBytes& data, const SDumpLocation& stream, size_t recordSize, uint32_t& count,
-                 std::string& problem) {
+// A list stream: a 32-bit count, then the records. They must lie inside both
+// the stream and the buffer, so a huge count is refused before anything is
+// allocated. `take` turns record `index` into its item, or says why it cannot.
+template <typename TRecord, typename TItem, typename TTake>
+bool ReadList(const CBytes& data, const SDumpLocation& stream, std::vector<TItem>& items, std::string& problem,
+              TTake take) {
+    uint32_t count = 0;
     if (stream.size < kListRecordsAt || !data.Read(stream.rva, count)) {
         problem = "too short for its count";
         return false;
     }
-    const uint64_t needed = kListRecordsAt + static_cast<uint64_t>(count) * recordSize;
+    const uint64_t needed = kListRecordsAt + static_cast<uint64_t>(count) * sizeof(TRecord);
     if (needed > stream.size) {
-        problem = std::to_string(count) + " records of " + std::to_string(recordSize) + " bytes do not fit in its " +
-                  std::to_string(stream.size) + " bytes";
+        problem = std::to_string(count) + " records of " + std::to_string(sizeof(TRecord)) +
+                  " bytes do not fit in its " + std::to_string(stream.size) + " bytes";
         return false;
+    }
+    items.assign(count, TItem());
+    for (uint32_t i = 0; i < count; ++i) {
+        TRecord record;
+        data.Read(stream.rva + kListRecordsAt + static_cast<uint64_t>(i) * sizeof record, record);
+        if (!take(record, i, items[i], problem)) return false;
     }
     return true;
 }
@@ -127,51 +131,39 @@ bool ReadException(const CBytes& data, const SDumpLocation& stream, SDumpExcepti
 
 bool ReadModules(const CBytes& data, const SDumpLocation& stream, std::vector<SDumpModule>& modules,
                  std::string& problem) {
-    uint32_t count = 0;
-    if (!RecordTable(data, stream, sizeof(MINIDUMP_MODULE), count, problem)) return false;
-    modules.assign(count, SDumpModule());
-    for (uint32_t i = 0; i < count; ++i) {
-        MINIDUMP_MODULE record;
-        data.Read(ListRecordAt(stream, i, sizeof record), record);
-        modules[i].base = record.BaseOfImage;
-        modules[i].size = record.SizeOfImage;
-        std::string why;
-        if (!ReadName(data, record.ModuleNameRva, modules[i].path, why)) {
-            problem = "module " + std::to_string(i) + "'s " + why;
+    return ReadList<MINIDUMP_MODULE>(
+        data, stream, modules, problem,
+        [&data](const MINIDUMP_MODULE& record, uint32_t index, SDumpModule& module, std::string& why) {
+            module.base = record.BaseOfImage;
+            module.size = record.SizeOfImage;
+            std::string nameProblem;
+            if (ReadName(data, record.ModuleNameRva, module.path, nameProblem)) return true;
+            why = "module " + std::to_string(index) + "'s " + nameProblem;
             return false;
-        }
-    }
-    return true;
+        });
 }
 
 bool ReadThreads(const CBytes& data, const SDumpLocation& stream, std::vector<SDumpThread>& threads,
                  std::string& problem) {
-    uint32_t count = 0;
-    if (!RecordTable(data, stream, sizeof(MINIDUMP_THREAD), count, problem)) return false;
-    threads.assign(count, SDumpThread());
-    for (uint32_t i = 0; i < count; ++i) {
-        MINIDUMP_THREAD record;
-        data.Read(ListRecordAt(stream, i, sizeof record), record);
-        threads[i].id = record.ThreadId;
-        threads[i].stackStart = record.Stack.StartOfMemoryRange;
-        threads[i].stack = Location(record.Stack.Memory);
-        threads[i].context = Location(record.ThreadContext);
-    }
-    return true;
+    return ReadList<MINIDUMP_THREAD>(data, stream, threads, problem,
+                                     [](const MINIDUMP_THREAD& record, uint32_t, SDumpThread& thread, std::string&) {
+                                         thread.id = record.ThreadId;
+                                         thread.stackStart = record.Stack.StartOfMemoryRange;
+                                         thread.stack = Location(record.Stack.Memory);
+                                         thread.context = Location(record.ThreadContext);
+                                         return true;
+                                     });
 }
 
 bool ReadMemory(const CBytes& data, const SDumpLocation& stream, std::vector<SDumpMemoryRange>& ranges,
                 std::string& problem) {
-    uint32_t count = 0;
-    if (!RecordTable(data, stream, sizeof(MINIDUMP_MEMORY_DESCRIPTOR), count, problem)) return false;
-    ranges.assign(count, SDumpMemoryRange());
-    for (uint32_t i = 0; i < count; ++i) {
-        MINIDUMP_MEMORY_DESCRIPTOR record;
-        data.Read(ListRecordAt(stream, i, sizeof record), record);
-        ranges[i].start = record.StartOfMemoryRange;
-        ranges[i].location = Location(record.Memory);
-    }
-    return true;
+    return ReadList<MINIDUMP_MEMORY_DESCRIPTOR>(
+        data, stream, ranges, problem,
+        [](const MINIDUMP_MEMORY_DESCRIPTOR& record, uint32_t, SDumpMemoryRange& range, std::string&) {
+            range.start = record.StartOfMemoryRange;
+            range.location = Location(record.Memory);
+            return true;
+        });
 }
 
 bool ReadSystemInfo(const CBytes& data, const SDumpLocation& stream, uint16_t& architecture, std::string& problem) {
