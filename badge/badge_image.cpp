@@ -2,36 +2,33 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "badge/pixel_rows.h"
+#include "toolkit/scoped_handle.h"
 
 namespace gdip = Gdiplus::DllExports;
 
 namespace {
 
 // Copies the resource into a movable global block, the only memory that
-// CreateStreamOnHGlobal takes. Null when the block cannot be had.
-HGLOBAL CopyToGlobalMemory(const void* bytes, DWORD size) {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
-    if (!block) return nullptr;
-    void* target = GlobalLock(block);
-    if (!target) {
-        GlobalFree(block);
-        return nullptr;
-    }
+// CreateStreamOnHGlobal takes. Empty when the block cannot be had.
+CScopedGlobalMemory CopyToGlobalMemory(const void* bytes, DWORD size) {
+    CScopedGlobalMemory block(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size));
+    if (!block) return block;
+    void* target = GlobalLock(block.Get());
+    if (!target) return CScopedGlobalMemory();
     std::memcpy(target, bytes, size);
-    GlobalUnlock(block);
+    GlobalUnlock(block.Get());
     return block;
 }
 
-// A stream that owns `block` and frees it with its last reference. Null on
-// failure, when the block is freed here since no stream took it over.
-IStream* StreamOverGlobalMemory(HGLOBAL block) {
+// A stream that takes `block` over and frees it with its last reference. Null
+// on failure, when the block is freed here since no stream took it over.
+IStream* StreamOverGlobalMemory(CScopedGlobalMemory block) {
     IStream* stream = nullptr;
-    if (FAILED(CreateStreamOnHGlobal(block, TRUE, &stream)) || !stream) {
-        GlobalFree(block);
-        return nullptr;
-    }
+    if (FAILED(CreateStreamOnHGlobal(block.Get(), TRUE, &stream)) || !stream) return nullptr;
+    block.Release();
     return stream;
 }
 
@@ -44,9 +41,9 @@ IStream* OpenBadgeResource(HINSTANCE module) {
     if (size == 0) return nullptr;
     const void* bytes = LockResource(loaded);
     if (!bytes) return nullptr;
-    HGLOBAL block = CopyToGlobalMemory(bytes, size);
+    CScopedGlobalMemory block = CopyToGlobalMemory(bytes, size);
     if (!block) return nullptr;
-    return StreamOverGlobalMemory(block);
+    return StreamOverGlobalMemory(std::move(block));
 }
 
 // Premultiplies the pixels of a DIB section in place. A section that cannot be
@@ -84,11 +81,8 @@ HBITMAP BitmapToDibSection(Gdiplus::GpBitmap* image) {
     BITMAPINFO info{};
     info.bmiHeader = DescribeDibSection(static_cast<LONG>(width), static_cast<LONG>(height));
     void* bits = nullptr;
-    HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!section || !bits) {
-        if (section) DeleteObject(section);
-        return nullptr;
-    }
+    CScopedBitmap section(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!section || !bits) return nullptr;
     auto* pixels = static_cast<std::uint32_t*>(bits);
     std::memset(pixels, 0, static_cast<size_t>(width) * height * 4);
 
@@ -96,10 +90,8 @@ HBITMAP BitmapToDibSection(Gdiplus::GpBitmap* image) {
     const Gdiplus::GpRect whole(0, 0, static_cast<INT>(width), static_cast<INT>(height));
     Gdiplus::BitmapData locked{};
     if (gdip::GdipBitmapLockBits(image, &whole, Gdiplus::ImageLockModeRead, format, &locked) !=
-        Gdiplus::Ok) {
-        DeleteObject(section);
+        Gdiplus::Ok)
         return nullptr;
-    }
     const auto* firstRow = static_cast<const std::uint8_t*>(locked.Scan0);
     for (UINT y = 0; y < height; ++y) {
         // the stride is signed: a bottom-up source has a negative one
@@ -108,7 +100,7 @@ HBITMAP BitmapToDibSection(Gdiplus::GpBitmap* image) {
         ConvertPixelRow(static_cast<int>(format), source, target, static_cast<int>(width));
     }
     gdip::GdipBitmapUnlockBits(image, &locked);
-    return section;
+    return section.Release();
 }
 
 HBITMAP LoadBadgeBitmap(HINSTANCE module) {

@@ -1,7 +1,6 @@
 #include "crash/crash_dump.h"
 
-#include <dbghelp.h>
-
+#include "toolkit/dbghelp_functions.h"
 #include "toolkit/format.h"
 #include "toolkit/scoped_handle.h"
 
@@ -11,10 +10,6 @@ CRITICAL_SECTION g_dumpLock;
 
 namespace {
 
-using MiniDumpWriteDumpFunction = BOOL(WINAPI*)(HANDLE, DWORD, HANDLE, MINIDUMP_TYPE,
-                                                PMINIDUMP_EXCEPTION_INFORMATION,
-                                                PMINIDUMP_USER_STREAM_INFORMATION,
-                                                PMINIDUMP_CALLBACK_INFORMATION);
 using SetThreadStackGuaranteeFunction = BOOL(WINAPI*)(PULONG);
 
 // The writer thread and what the filter hands it. Set once at start-up; the
@@ -36,28 +31,14 @@ SDumpWriter g_writer;
     for (;;) Sleep(INFINITE);  // TerminateProcess on the own process does not return
 }
 
+// DbgHelp stays loaded, and its symbol handler set up, for the life of the
+// process: the dump may be due at any moment. The server's Linux libraries are
+// left out of the dump, and the environment that plug-ins see stays as it was.
 MiniDumpWriteDumpFunction LoadMiniDumpWriter() {
-    HMODULE dbghelp = LoadLibraryW(L"DbgHelp.dll");
+    const HMODULE dbghelp = LoadLibraryW(L"DbgHelp.dll");
     if (!dbghelp) return nullptr;
-    // Wine's writer first sets up the symbol handler for the process, reading
-    // every module's symbols (the DWARF debug information of Wine's own DLLs
-    // takes seconds), although a MiniDumpNormal dump keeps none. Set up here
-    // without reading any modules, the writer finds it ready and goes on.
-    // Wine's DbgHelp would still map every Linux library of the process to list
-    // it beside the Windows modules (40 ms of each server's start, 60 ms of each
-    // dump); DBGHELP_NOLIVE, which only Wine's DbgHelp reads, leaves them out.
-    // The variable is taken away again so plug-ins see the environment as it was.
-    using SymInitializeFunction = BOOL(WINAPI*)(HANDLE, PCWSTR, BOOL);
-    const auto initialize =
-        reinterpret_cast<SymInitializeFunction>(reinterpret_cast<void*>(GetProcAddress(dbghelp, "SymInitializeW")));
-    if (initialize) {
-        const bool hadVariable = GetEnvironmentVariableW(L"DBGHELP_NOLIVE", nullptr, 0) != 0;
-        if (!hadVariable) SetEnvironmentVariableW(L"DBGHELP_NOLIVE", L"1");
-        initialize(GetCurrentProcess(), nullptr, FALSE);
-        if (!hadVariable) SetEnvironmentVariableW(L"DBGHELP_NOLIVE", nullptr);
-    }
-    return reinterpret_cast<MiniDumpWriteDumpFunction>(
-        reinterpret_cast<void*>(GetProcAddress(dbghelp, "MiniDumpWriteDump")));
+    SetUpSymbolHandler(dbghelp, GetCurrentProcess(), EWineHostLibraries::kLeftOut);
+    return FindMiniDumpWriter(dbghelp);
 }
 
 // Leaves the writer thread out of the dump: it is not part of what crashed,
@@ -134,13 +115,15 @@ bool StartCrashDumpWriter() {
     if (!wake || !ready) return false;
     g_writer.wake = wake.Get();
     // without a handle to watch, the writer only waits for a filter
-    if (!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &g_writer.watched,
-                         SYNCHRONIZE, FALSE, 0))
-        g_writer.watched = nullptr;
+    HANDLE duplicate = nullptr;
+    CScopedKernelHandle watched;
+    if (DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &duplicate, SYNCHRONIZE, FALSE,
+                        0))
+        watched.Reset(duplicate);
+    g_writer.watched = watched.Get();
     DWORD threadId = 0;
     HANDLE thread = CreateThread(nullptr, 0, &DumpWriterThread, ready.Get(), 0, &threadId);
     if (!thread) {
-        if (g_writer.watched) CloseHandle(g_writer.watched);
         g_writer.watched = nullptr;
         g_writer.wake = nullptr;
         return false;
@@ -148,7 +131,9 @@ bool StartCrashDumpWriter() {
     // the thread has passed its start (and the loader lock that takes) once it
     // signals; until then a fault is still written on the faulting thread
     WaitForSingleObject(ready.Get(), INFINITE);
-    wake.Release();  // the writer waits on it for the rest of the process
+    // the writer waits on both for the rest of the process
+    wake.Release();
+    watched.Release();
     g_writer.threadId = threadId;
     g_writer.thread = thread;
     return true;

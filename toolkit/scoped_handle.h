@@ -5,8 +5,8 @@
 // null). A function that hands out a raw handle from an owner says so in its
 // name or its comment: the caller borrows it and must not close it.
 //
-// These are the only places that call the close functions, apart from the few
-// that hand a handle away on purpose (a crashing process, say).
+// These are the only places that call the close functions; a handle that is
+// to outlive its owner is handed away with Release().
 #include <windows.h>
 
 #include <new>
@@ -91,6 +91,36 @@ struct SDeviceContextTraits {
     static void Close(Handle handle) { DeleteDC(handle); }
 };
 
+// The screen's device context from GetDC(nullptr), given back to the screen.
+struct SScreenContextTraits {
+    using Handle = HDC;
+    static Handle None() { return nullptr; }
+    static void Close(Handle handle) { ReleaseDC(nullptr, handle); }
+};
+
+// GDI objects other than device contexts (bitmaps, regions), each kept as its
+// own type.
+template <typename TObject>
+struct SGdiObjectTraits {
+    using Handle = TObject;
+    static Handle None() { return nullptr; }
+    static void Close(Handle handle) { DeleteObject(handle); }
+};
+
+// Movable global memory from GlobalAlloc.
+struct SGlobalMemoryTraits {
+    using Handle = HGLOBAL;
+    static Handle None() { return nullptr; }
+    static void Close(Handle handle) { GlobalFree(handle); }
+};
+
+// Registry keys from RegOpenKeyEx and RegCreateKeyEx.
+struct SRegistryKeyTraits {
+    using Handle = HKEY;
+    static Handle None() { return nullptr; }
+    static void Close(Handle handle) { RegCloseKey(handle); }
+};
+
 // Loaded modules: one FreeLibrary per LoadLibrary.
 struct SModuleTraits {
     using Handle = HMODULE;
@@ -103,6 +133,11 @@ using CScopedFileHandle = CScopedHandle<SFileHandleTraits>;
 using CScopedFindHandle = CScopedHandle<SFindHandleTraits>;
 using CScopedChangeNotification = CScopedHandle<SChangeNotificationTraits>;
 using CScopedDeviceContext = CScopedHandle<SDeviceContextTraits>;
+using CScopedScreenContext = CScopedHandle<SScreenContextTraits>;
+using CScopedBitmap = CScopedHandle<SGdiObjectTraits<HBITMAP>>;
+using CScopedRegion = CScopedHandle<SGdiObjectTraits<HRGN>>;
+using CScopedGlobalMemory = CScopedHandle<SGlobalMemoryTraits>;
+using CScopedRegistryKey = CScopedHandle<SRegistryKeyTraits>;
 using CScopedModule = CScopedHandle<SModuleTraits>;
 
 // A process-thread attribute list with room for `count` attributes; deleted on

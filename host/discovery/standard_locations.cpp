@@ -15,15 +15,6 @@ namespace heliodrum {
 
 namespace {
 
-// Registry keys close with their own function; the owner of toolkit's other
-// handles does the rest.
-struct SRegistryKeyTraits {
-    using Handle = HKEY;
-    static Handle None() { return nullptr; }
-    static void Close(Handle handle) { RegCloseKey(handle); }
-};
-using CScopedRegistryKey = CScopedHandle<SRegistryKeyTraits>;
-
 const wchar_t kVstKey[] = L"Software\\VST";
 const wchar_t kVstValue[] = L"VSTPluginsPath";
 

@@ -3,7 +3,7 @@
 #include <cwchar>
 
 #include "host/answers/answer_lines.h"
-#include "host/crashes/minidump_reader.h"
+#include "host/crashes/crash_description.h"
 #include "host/path_parts.h"
 #include "host/servers/answer_verdict.h"
 #include "host/servers/hang_diagnosis.h"

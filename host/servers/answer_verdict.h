@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/crashes/minidump_reader.h"
+#include "host/crashes/crash_description.h"
 #include "host/list/plugin_list.h"
 #include "host/servers/hang_diagnosis.h"
 

@@ -1,23 +1,15 @@
 #include "host/servers/failure_details.h"
 
-#include <cstdio>
-
 namespace heliodrum {
 
 using Json = nlohmann::json;
-
-std::string HexText(uint64_t value, int digits) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%0*llX", digits, static_cast<unsigned long long>(value));
-    return text;
-}
 
 Json CrashToJson(const SCrashDescription& crash) {
     if (!crash.readable) return {{"problem", crash.problem}};
     Json json;
     json["code"] = HexText(crash.code, 8);
     json["kind"] = crash.kind;
-    json["address"] = HexText(crash.address, crash.address > 0xFFFFFFFFull ? 16 : 8);
+    json["address"] = AddressText(crash.address);
     json["module"] = crash.module;
     json["offset"] = HexText(crash.offset, 1);
     json["thread"] = crash.onMainThread ? "main" : "plug-in";

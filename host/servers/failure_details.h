@@ -18,7 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "host/crashes/minidump_reader.h"
+#include "host/crashes/crash_description.h"
+#include "host/hex_text.h"  // HexText: the codes, addresses and offsets above
 #include "host/servers/hang_diagnosis.h"
 
 namespace heliodrum {
@@ -26,8 +27,5 @@ namespace heliodrum {
 nlohmann::json CrashToJson(const SCrashDescription& crash);
 nlohmann::json WindowsToJson(const std::vector<SWindowSeen>& windows);
 nlohmann::json HangToJson(const SHangDiagnosis& hang);
-
-// "0x" and upper-case digits, at least `digits` of them.
-std::string HexText(uint64_t value, int digits);
 
 }  // namespace heliodrum

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "host/crashes/minidump_reader.h"
+#include "host/crashes/crash_description.h"
 #include "host/servers/dump_files.h"
 #include "tests/host/started_server.h"
 

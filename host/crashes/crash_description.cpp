@@ -1,0 +1,84 @@
+#include "host/crashes/crash_description.h"
+
+#include "host/hex_text.h"
+
+namespace heliodrum {
+
+std::string ExceptionKind(uint32_t code, const std::vector<uint64_t>& parameters) {
+    const auto access = [&](const char* what) {
+        if (parameters.size() < 2) return std::string(what);
+        const char* verb = parameters[0] == 0 ? "reading" : parameters[0] == 1 ? "writing"
+                           : parameters[0] == 8                                ? "executing"
+                                                                               : "at";
+        return std::string(what) + " " + verb + " " + AddressText(parameters[1]);
+    };
+    switch (code) {
+        case 0xC0000005: return access("access violation");
+        case 0xC0000006: return access("in-page error");
+        case 0xC000001D: return "illegal instruction";
+        case 0xC00000FD: return "stack overflow";
+        case 0xC0000094: return "integer divide by zero";
+        case 0xC0000095: return "integer overflow";
+        case 0xC000008E: return "floating-point divide by zero";
+        case 0xC0000090: return "invalid floating-point operation";
+        case 0xC0000374: return "heap corruption";
+        case 0xE06D7363: return "an unhandled C++ exception";
+        case 0x20474343: return "an unhandled C++ exception (GCC)";
+        case 0x80000003: return "breakpoint";
+        case 0x80000002: return "misaligned data access";
+        case 0xC0000096: return "privileged instruction";
+        case 0xC0000008: return "invalid handle";
+        case 0x40000015: return "abort()";  // STATUS_FATAL_APP_EXIT: older MSVC runtimes' abort()
+        case 0xC0000409:
+            // a fast-fail: its first parameter says why; 7 is the one today's
+            // MSVC runtime's abort() raises, 2 a broken stack cookie
+            if (parameters.empty() || parameters[0] == 7) return "abort()";
+            if (parameters[0] == 2) return "stack buffer overrun";
+            return "fast-fail " + std::to_string(parameters[0]);
+        default: return "exception " + HexText(code, 8);
+    }
+}
+
+std::string CodePlace(const SMinidump& dump, uint64_t address) {
+    const SDumpModule* module = ModuleAt(dump, address);
+    if (!module) return AddressText(address) + " outside any module";
+    return ModuleFileName(*module) + "+" + HexText(address - module->base, 1);
+}
+
+SCrashDescription DescribeCrash(const SMinidump& dump) {
+    SCrashDescription crash;
+    if (!dump.hasException || !dump.hasModules || !dump.hasThreads) {
+        crash.problem = !dump.hasException ? "the dump holds no exception stream"
+                        : !dump.hasModules ? "the dump holds no module list"
+                                           : "the dump holds no thread list";
+        return crash;
+    }
+    crash.readable = true;
+    crash.code = dump.exception.code;
+    crash.kind = ExceptionKind(crash.code, dump.exception.parameters);
+    crash.address = dump.exception.address;
+    if (const SDumpModule* module = ModuleAt(dump, crash.address)) {
+        crash.module = ModuleFileName(*module);
+        crash.offset = crash.address - module->base;
+    }
+    crash.onMainThread = !dump.threads.empty() && dump.threads.front().id == dump.exception.threadId;
+    crash.text = crash.kind + (crash.module.empty() ? " at " : " in ") + CodePlace(dump, crash.address);
+    if (!crash.onMainThread) crash.text += " on a thread the plug-in started";
+    return crash;
+}
+
+SCrashDescription DescribeCrash(const std::vector<uint8_t>& bytes) {
+    SMinidump dump;
+    SCrashDescription crash;
+    if (!ReadMinidump(bytes, dump, crash.problem)) return crash;
+    return DescribeCrash(dump);
+}
+
+SCrashDescription DescribeCrashFile(const std::wstring& path) {
+    std::vector<uint8_t> bytes;
+    SCrashDescription crash;
+    if (!LoadDumpFile(path, bytes, crash.problem)) return crash;
+    return DescribeCrash(bytes);
+}
+
+}  // namespace heliodrum

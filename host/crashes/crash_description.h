@@ -1,0 +1,40 @@
+#pragma once
+// What a crash dump says, in words a person reads in the plug-in list: the
+// exception in words and the place of the fault, e.g. "access violation
+// writing 0x00000000 in plug.dll+0x1A2B on a thread the plug-in started".
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/crashes/minidump_file.h"
+
+namespace heliodrum {
+
+struct SCrashDescription {
+    bool readable = false;
+    std::string problem;  // why it is not readable
+    uint32_t code = 0;
+    std::string kind;  // "access violation reading 0x00000000", "stack overflow", ...
+    uint64_t address = 0;  // of the faulting instruction
+    std::string module;    // file name only; empty: outside any module
+    uint64_t offset = 0;   // from the module's base
+    // The fault happened on the process's first thread (the server's own);
+    // otherwise on a thread the plug-in started.
+    bool onMainThread = false;
+    // e.g. "access violation reading 0x00000000 in plug.dll+0x1A2B on a
+    // thread the plug-in started"
+    std::string text;
+};
+
+// The exception code in words, with the access kind and address of an access
+// violation or in-page error. `parameters` are the exception record's.
+std::string ExceptionKind(uint32_t code, const std::vector<uint64_t>& parameters);
+// "plug.dll+0x1A2B", or "0x00401000 outside any module".
+std::string CodePlace(const SMinidump& dump, uint64_t address);
+
+// Needs the exception, module and thread streams.
+SCrashDescription DescribeCrash(const SMinidump& dump);
+SCrashDescription DescribeCrash(const std::vector<uint8_t>& bytes);
+SCrashDescription DescribeCrashFile(const std::wstring& path);
+
+}  // namespace heliodrum

@@ -1,0 +1,108 @@
+#include "host/servers/stack_scan.h"
+
+#include <cstdint>
+
+#include "host/crashes/crash_description.h"
+
+namespace heliodrum {
+
+namespace {
+
+// A stack holds a few thousand slots at most in a minidump's kept range.
+constexpr size_t kMostKeptCandidates = 1 << 16;
+
+// The length of an FF /2 call whose ModRM byte is `modrm` and whose SIB byte
+// (when it has one) is `sib`.
+size_t IndirectCallLength(uint8_t modrm, uint8_t sib) {
+    const uint8_t mod = modrm >> 6, rm = modrm & 7;
+    if (mod == 3) return 2;
+    size_t length = 2;
+    if (rm == 4) {
+        ++length;
+        if (mod == 0 && (sib & 7) == 5) length += 4;
+    }
+    if (mod == 1) length += 1;
+    if (mod == 2 || (mod == 0 && rm == 5)) length += 4;
+    return length;
+}
+
+// Paths compare without case; the folders compared are ASCII.
+std::string LowerAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// The words that fall inside a module, at most `most` of them, in their order.
+std::vector<uint64_t> InModules(const SMinidump& dump, const std::vector<uint64_t>& words, size_t most) {
+    std::vector<uint64_t> found;
+    for (uint64_t value : words) {
+        if (found.size() >= most) break;
+        if (ModuleAt(dump, value)) found.push_back(value);
+    }
+    return found;
+}
+
+}  // namespace
+
+std::vector<uint64_t> CodeAddressesOnStack(const std::vector<uint8_t>& bytes, const SMinidump& dump,
+                                           const SDumpThread& thread, uint64_t from, size_t most) {
+    return InModules(dump, KeptStackWords(bytes, dump, thread, from), most);
+}
+
+bool EndsWithCall(const uint8_t (&before)[7]) {
+    if (before[2] == 0xE8) return true;  // call rel32: five bytes
+    for (size_t length = 2; length <= 7; ++length) {
+        const size_t at = 7 - length;
+        if (before[at] != 0xFF) continue;
+        const uint8_t modrm = before[at + 1];
+        if ((modrm >> 3 & 7) != 2) continue;
+        const uint8_t sib = length >= 3 ? before[at + 2] : 0;
+        if (IndirectCallLength(modrm, sib) == length) return true;
+    }
+    return false;
+}
+
+std::string WaitingPlace(const std::vector<uint8_t>& bytes, const SMinidump& dump, const std::string& windowsFolder,
+                         const IsReturnAddress& isReturn, const LiveStackReader& liveStack, std::string& problem) {
+    if (!dump.hasThreads || dump.threads.empty()) {
+        problem = "the dump lists no threads";
+        return "";
+    }
+    const SDumpThread& first = dump.threads.front();
+    uint64_t instruction = 0, stack = 0;
+    if (!ThreadRegisters(bytes, dump, first, instruction, stack, problem)) return "";
+    // The writer lists the process's own executable first.
+    const SDumpModule* executable = nullptr;
+    if (!dump.modules.empty()) {
+        const std::string path = LowerAscii(dump.modules.front().path);
+        if (path.size() > 4 && path.compare(path.size() - 4, 4, ".exe") == 0) executable = &dump.modules.front();
+    }
+    const std::string system = LowerAscii(windowsFolder) + "\\";
+    const auto isSystem = [&](const SDumpModule* module) {
+        return !module || LowerAscii(module->path).compare(0, system.size(), system) == 0;
+    };
+    if (!isSystem(ModuleAt(dump, instruction))) return CodePlace(dump, instruction);
+    // A system function's frame can hold return addresses of calls that ended
+    // long ago; the server's own are the likeliest of them, as its code ran on
+    // this stack before the plug-in's. So a plug-in's module (or one it
+    // loaded) wins over the executable, which is named only when nothing else
+    // is found.
+    const bool kept = stack >= first.stackStart && stack - first.stackStart < first.stack.size;
+    const std::vector<uint64_t> candidates = kept || !liveStack
+                                                 ? CodeAddressesOnStack(bytes, dump, first, stack, kMostKeptCandidates)
+                                                 : InModules(dump, liveStack(stack), SIZE_MAX);
+    std::string inExecutable;
+    for (uint64_t address : candidates) {
+        const SDumpModule* module = ModuleAt(dump, address);
+        if (isSystem(module) || (isReturn && !isReturn(address))) continue;
+        if (module != executable) return CodePlace(dump, address);
+        if (inExecutable.empty()) inExecutable = CodePlace(dump, address);
+    }
+    if (!inExecutable.empty()) return inExecutable;
+    problem = "no return address into a module outside " + windowsFolder + " on the first thread's stack (at " +
+              CodePlace(dump, instruction) + ")";
+    return "";
+}
+
+}  // namespace heliodrum

@@ -1,0 +1,100 @@
+// A crash dump in words: the exception, the module and offset of the fault,
+// and the thread it happened on, over made-up dumps.
+#include <gtest/gtest.h>
+
+#include "host/crashes/crash_description.h"
+#include "tests/host/dump_builder.h"
+
+namespace heliodrum {
+namespace {
+
+TEST(CrashDescription, ACrashNeedsTheExceptionModuleAndThreadStreams) {
+    const struct {
+        bool CDumpBuilder::*stream;
+        const char* problem;
+    } cases[] = {{&CDumpBuilder::withException, "the dump holds no exception stream"},
+                 {&CDumpBuilder::withModules, "the dump holds no module list"},
+                 {&CDumpBuilder::withThreads, "the dump holds no thread list"}};
+    for (const auto& test : cases) {
+        CDumpBuilder builder;
+        builder.*test.stream = false;
+        SMinidump dump;
+        std::string problem;
+        EXPECT_TRUE(ReadMinidump(builder.Build(), dump, problem)) << "a missing stream is no damage: " << problem;
+        const SCrashDescription crash = DescribeCrash(dump);
+        EXPECT_FALSE(crash.readable);
+        EXPECT_EQ(test.problem, crash.problem);
+    }
+}
+
+
+TEST(CrashDescription, ExceptionCodesInWords) {
+    const struct {
+        uint32_t code;
+        std::vector<uint64_t> parameters;
+        const char* kind;
+    } cases[] = {
+        {0xC0000005, {0, 0}, "access violation reading 0x00000000"},
+        {0xC0000005, {1, 0xDEADBEEF}, "access violation writing 0xDEADBEEF"},
+        {0xC0000005, {8, 0x7FF612345678}, "access violation executing 0x00007FF612345678"},
+        {0xC0000005, {}, "access violation"},
+        {0xC0000006, {0, 0x5000, 0xC000009C}, "in-page error reading 0x00005000"},
+        {0xC000001D, {}, "illegal instruction"},
+        {0xC00000FD, {1, 0x32000}, "stack overflow"},
+        {0xC0000094, {}, "integer divide by zero"},
+        {0xC0000374, {}, "heap corruption"},
+        {0xE06D7363, {0x19930520, 0, 0}, "an unhandled C++ exception"},
+        {0x40000015, {}, "abort()"},
+        {0xC0000409, {7}, "abort()"},
+        {0xC0000409, {2}, "stack buffer overrun"},
+        {0xC0000409, {23}, "fast-fail 23"},
+        {0x80000003, {0}, "breakpoint"},
+        {0xC0000096, {}, "privileged instruction"},
+        {0xC0000135, {}, "exception 0xC0000135"},
+        {0x00000001, {}, "exception 0x00000001"},
+    };
+    for (const auto& test : cases) EXPECT_EQ(test.kind, ExceptionKind(test.code, test.parameters)) << std::hex << test.code;
+}
+
+
+TEST(CrashDescription, TheCrashTextNamesTheModuleAndTheThread) {
+    const struct {
+        uint64_t address;
+        uint32_t thread;
+        const char* text;
+        const char* module;
+        uint64_t offset;
+    } cases[] = {
+        {0x10001A2B, 100, "access violation writing 0x00000000 in plug.dll+0x1A2B", "plug.dll", 0x1A2B},
+        {0x10000000, 200, "access violation writing 0x00000000 in plug.dll+0x0 on a thread the plug-in started",
+         "plug.dll", 0},
+        {0x10008000, 100, "access violation writing 0x00000000 at 0x10008000 outside any module", "", 0},
+        {0x7FF000000010, 100, "access violation writing 0x00000000 in ntdll.dll+0x10", "ntdll.dll", 0x10},
+        {0, 300, "access violation writing 0x00000000 at 0x00000000 outside any module on a thread the plug-in started",
+         "", 0},
+    };
+    for (const auto& test : cases) {
+        CDumpBuilder builder;
+        builder.address = test.address;
+        builder.exceptionThread = test.thread;
+        const SCrashDescription crash = DescribeCrash(builder.Build());
+        ASSERT_TRUE(crash.readable) << crash.problem;
+        EXPECT_EQ(test.text, crash.text);
+        EXPECT_EQ(test.module, crash.module);
+        EXPECT_EQ(test.offset, crash.offset);
+        EXPECT_EQ(test.address, crash.address);
+        EXPECT_EQ(0xC0000005u, crash.code);
+        EXPECT_EQ(test.thread == 100, crash.onMainThread);
+    }
+}
+
+
+TEST(CrashDescription, AFileThatCannotBeReadSaysSo) {
+    const SCrashDescription crash = DescribeCrashFile(L"Z:\\no\\such\\folder\\x.mdmp");
+    EXPECT_FALSE(crash.readable);
+    EXPECT_EQ(0u, crash.problem.find("cannot read Z:\\no\\such\\folder\\x.mdmp")) << crash.problem;
+}
+
+
+}  // namespace
+}  // namespace heliodrum
