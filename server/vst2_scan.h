@@ -9,7 +9,8 @@
 // the report.
 void AnswerVst2Request(const SScanRequest& request);
 
-// VST 2's scan: loads (or reuses) the module, probes it with the requested
+// VST 2's scan, the course of server/format_scan.h with VST 2's steps, without
+// the answer's end: loads (or reuses) the module, probes it with the requested
 // sub-plug-in id published to the plug-in, puts the file's version in when the
 // plug-in gave none, and keeps a shell (or a reused module) held. False when
 // the module did not load or the probe refused it; info.error says why.
