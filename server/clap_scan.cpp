@@ -2,66 +2,51 @@
 
 #include <windows.h>
 
-#include <utility>
-
-#include "badge/badge_window.h"
-#include "crash/crash_dump.h"
 #include "probe/clap/clap_probe.h"
+#include "probe/clap/clap_record.h"
 #include "server/clap_report.h"
-#include "server/message_pump.h"
-#include "server/module_cache.h"
-#include "server/request_line.h"
-#include "toolkit/format.h"
-#include "toolkit/log_channel.h"
+#include "server/format_scan.h"
 
 namespace {
+
+struct SClapScan {
+    using Record = CClapRecord;
+    explicit SClapScan(CClapRecord& clapRecord) : record(clapRecord) {}
+
+    CClapRecord& record;
+    // found by the init of a module just loaded, by the probe of a held one
+    const clap_plugin_entry* entry = nullptr;
+};
+
+bool ReadRequestedPlugin(const SScanRequest& request, SClapScan& scan) {
+    scan.record.pluginRequest = request.hasSubId;
+    return true;
+}
+
+// A held module was initialised by the request that loaded it; once is enough.
+bool InitLoadedModule(HMODULE module, const SScanRequest& request, SClapScan& scan) {
+    scan.entry = FindClapEntry(module, scan.record);
+    return scan.entry && InitClapEntry(scan.entry, request.path, scan.record);
+}
+
+bool ProbeClapModule(HMODULE module, const SScanRequest& request, SClapScan& scan) {
+    if (!scan.entry) scan.entry = FindClapEntry(module, scan.record);
+    if (!scan.entry) return false;
+    return request.hasSubId ? ProbeClapPlugin(scan.entry, request.subIdText, scan.record)
+                            : ListClapPlugins(scan.entry, scan.record);
+}
+
+// Every module that got this far was initialised, and stays so until it is freed.
+bool KeepsInitialisedModule(const SClapScan&, bool) { return true; }
 
 // Only initialised modules are held, so the farewell always owes deinit.
 void SayClapFarewell(HMODULE module) { DeinitClapEntry(ClapEntryOf(module)); }
 
+const SFormatSteps<SClapScan> kClapSteps = {
+    &ReadRequestedPlugin, &InitLoadedModule, &ProbeClapModule, &KeepsInitialisedModule,
+    L"Keeping library loaded for now...\n", &SayClapFarewell, &WriteClapReport,
+};
+
 }  // namespace
 
-void HandleClapRequest(const CWideString& request) {
-    CClapRecord record;
-    const bool scanned = ScanClapRequest(request, record);
-    WriteClapAnswer(scanned, record);
-}
-
-void WriteClapAnswer(bool scanned, const CClapRecord& record) {
-    if (!scanned) LogError(L"%s\n", record.error);
-    WriteClapReport(record);
-}
-
-bool ScanClapRequest(const CWideString& request, CClapRecord& record) {
-    LogInfo(L"Scanning plugin: '%s'\n", request);
-    const SScanRequest parts = SplitScanRequest(request);
-    record.pluginRequest = parts.hasSubId;
-    InstallCrashDumpFilter();
-
-    // a held module was initialised by the request that loaded it; once is enough
-    bool reused = false;
-    CScopedModule loaded;
-    const HMODULE module = TakeRequestedModule(parts.path, reused, loaded, record.error);
-    if (!module) return false;
-    if (g_badgeWindow) SetActiveWindow(g_badgeWindow);
-    PumpWaitingMessages();
-
-    const clap_plugin_entry* entry = FindClapEntry(module, record);
-    if (!reused) {
-        if (!entry || !InitClapEntry(entry, parts.path, record)) {
-            // never initialised, so the module is owed no deinit
-            LogInfo(L"Freeing library...\n");
-            loaded.Close();
-            LogInfo(L"Finished\n");
-            return false;
-        }
-        KeepModuleCached(std::move(loaded), parts.path, &SayClapFarewell);
-    }
-
-    const bool scanned = entry && (parts.hasSubId ? ProbeClapPlugin(entry, parts.subIdText, record)
-                                                  : ListClapPlugins(entry, record));
-    PumpWaitingMessages();
-    LogInfo(L"Keeping library loaded for now...\n");
-    LogInfo(L"Finished\n");
-    return scanned;
-}
+void AnswerClapRequest(const SScanRequest& request) { AnswerScanRequest(request, kClapSteps); }

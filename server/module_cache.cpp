@@ -5,17 +5,18 @@
 #include "crash/crash_dump.h"
 #include "toolkit/format.h"
 #include "toolkit/log_channel.h"
-
-CScopedModule g_cachedModule;
-CWideString g_cachedModulePath;
-
-bool IsCachedModule(const CWideString& path) {
-    return !g_cachedModulePath.IsEmpty() && g_cachedModulePath.Equals(path);
-}
+#include "toolkit/pipe_protocol.h"
 
 namespace {
 
+CScopedModule g_cachedModule;
+CWideString g_cachedModulePath;
 ModuleFarewell g_cachedModuleFarewell = nullptr;
+
+// True when `path` names the held module (compared exactly, as it was sent).
+bool IsCachedModule(const CWideString& path) {
+    return !g_cachedModulePath.IsEmpty() && g_cachedModulePath.Equals(path);
+}
 
 }  // namespace
 
@@ -50,6 +51,6 @@ HMODULE TakeRequestedModule(const CWideString& path, bool& reused, CScopedModule
     loaded.Reset(LoadLibraryExW(path.Text() ? path.Text() : L"", nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
     const DWORD loadError = GetLastError();
     InstallCrashDumpFilter();  // the module's DllMain ran
-    if (!loaded) error = Format(L"Failed to load library, err=%i", static_cast<int>(loadError));
+    if (!loaded) error = Format(L"" PIPE_PROTOCOL_LOAD_FAILED "%i", static_cast<int>(loadError));
     return loaded.Get();
 }

@@ -1,17 +1,14 @@
 #pragma once
 // The module of the last request stays loaded, under the path it was loaded
-// by, when it is a shell (its sub-plug-ins are asked for one request each) or
-// when it was itself taken from the cache. Both are set and emptied together.
+// by, when its format asks to keep it (a VST 2 shell, whose sub-plug-ins are
+// asked for one request each; a VST3 or CLAP module, whose classes or plug-ins
+// are) or when it was itself taken from the cache. The module and its path
+// are private to module_cache.cpp and always set and emptied together.
 #include <windows.h>
 
 #include "toolkit/scoped_handle.h"
 #include "toolkit/shared_text.h"
 
-extern CScopedModule g_cachedModule;
-extern CWideString g_cachedModulePath;
-
-// True when `path` names the held module (compared exactly, as it was sent).
-bool IsCachedModule(const CWideString& path);
 // A format's last call into a held module before it is freed (VST3's ExitDll,
 // CLAP's deinit); null when the format has none.
 using ModuleFarewell = void (*)(HMODULE module);
@@ -25,6 +22,6 @@ void FreeCachedModule();
 // ("Re-using previous library instance...", `reused` set), or else loaded now
 // ("Loading library...") into `loaded` after any held module is freed, with
 // the crash filter put back around the load, since DllMain code runs in it.
-// Null with "Failed to load library, err=<code>" in `error` when the module
-// cannot be loaded.
+// Null with pipe_protocol::kLoadFailed and the system's code in `error` when
+// the module cannot be loaded.
 HMODULE TakeRequestedModule(const CWideString& path, bool& reused, CScopedModule& loaded, CWideString& error);

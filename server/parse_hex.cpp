@@ -19,3 +19,9 @@ const wchar_t* ParseHex(const wchar_t* text, uint32_t& value) {
     value = result;
     return p == text ? nullptr : p;
 }
+
+int32_t ParseShellId(const wchar_t* text) {
+    uint32_t id = 0;
+    ParseHex(text, id);
+    return static_cast<int32_t>(id);
+}

@@ -1,6 +1,5 @@
 #include "server/request_line.h"
 
-#include "server/parse_hex.h"
 #include "toolkit/pipe_protocol.h"
 
 CNarrowString ExtractRequestLine(char (&buffer)[kRequestBufferBytes], int32_t bytesRead) {
@@ -20,6 +19,7 @@ CNarrowString ExtractRequestLine(char (&buffer)[kRequestBufferBytes], int32_t by
 
 SScanRequest SplitScanRequest(const CWideString& request) {
     SScanRequest parts;
+    parts.text = request;
     const wchar_t* text = request.Text();
     const int32_t length = request.GetLength();
     int32_t separator = 0;
@@ -28,9 +28,7 @@ SScanRequest SplitScanRequest(const CWideString& request) {
     if (separator < length) {
         parts.hasSubId = true;
         parts.subIdText.Assign(text + separator + 1, length - separator - 1);
-        uint32_t id = 0;
-        ParseHex(text + separator + 1, id);
-        parts.subId = static_cast<int32_t>(id);
     }
+    parts.format = FormatOfModulePath(parts.path);
     return parts;
 }

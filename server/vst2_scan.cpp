@@ -2,64 +2,62 @@
 
 #include <windows.h>
 
-#include <utility>
-
-#include "badge/badge_window.h"
 #include "crash/crash_dump.h"
 #include "probe/vst2/host_callback.h"
 #include "probe/vst2/plugin_probe.h"
 #include "server/file_version.h"
-#include "server/message_pump.h"
-#include "server/module_cache.h"
-#include "server/request_line.h"
+#include "server/format_scan.h"
+#include "server/parse_hex.h"
 #include "server/vst2_report.h"
-#include "toolkit/format.h"
-#include "toolkit/log_channel.h"
 
-void HandleVst2Request(const CWideString& request) {
-    CPluginInfo info;
-    const bool scanned = ScanPlugin(request, info);
-    WriteVst2Answer(scanned, info);
+namespace {
+
+struct SVst2Scan {
+    using Record = CPluginInfo;
+    explicit SVst2Scan(CPluginInfo& info) : record(info) {}
+
+    CPluginInfo& record;
+    int32_t shellId = 0;  // what the host callback answers to audioMasterCurrentId
+};
+
+// Any text after ">" reads as some id (0 without digits): never refused.
+bool ReadShellId(const SScanRequest& request, SVst2Scan& scan) {
+    scan.shellId = ParseShellId(request.subIdText.Text());
+    return true;
 }
 
-void WriteVst2Answer(bool scanned, const CPluginInfo& info) {
-    if (!scanned) LogError(L"%s\n", info.error);
-    WriteReport(info);
-}
-
-bool ScanPlugin(const CWideString& request, CPluginInfo& info) {
-    LogInfo(L"Scanning plugin: '%s'\n", request);
-    const SScanRequest parts = SplitScanRequest(request);
-    InstallCrashDumpFilter();
-
-    // a module taken from the cache goes back to it; a loaded one is ours to keep or free
-    bool reused = false;
-    CScopedModule loaded;
-    const HMODULE module = TakeRequestedModule(parts.path, reused, loaded, info.error);
-    if (!module) return false;
-
+bool ProbeVst2Module(HMODULE module, const SScanRequest& request, SVst2Scan& scan) {
     VS_FIXEDFILEINFO fileInfo;
     CWideString fileVersion;
-    if (ReadFileVersion(parts.path.Text(), fileInfo)) fileVersion = FormatFileVersion(fileInfo);
+    if (ReadFileVersion(request.path.Text(), fileInfo)) fileVersion = FormatFileVersion(fileInfo);
     InstallCrashDumpFilter();
-    if (g_badgeWindow) SetActiveWindow(g_badgeWindow);
-    PumpWaitingMessages();
 
-    g_currentShellId = parts.subId;
-    const bool probed = ProbePlugin(module, info);
+    g_currentShellId = scan.shellId;
+    const bool probed = ProbePlugin(module, scan.record);
     g_currentShellId = 0;
-
-    if (info.version.IsEmpty()) info.version = fileVersion;
-    PumpWaitingMessages();
-
-    if (info.shells.GetCount() > 0 || reused) {
-        LogInfo(L"Keeping shell library loaded for now...\n");
-        if (!reused) KeepModuleCached(std::move(loaded), parts.path);
-    } else {
-        LogInfo(L"Freeing library...\n");
-        InstallCrashDumpFilter();  // the plug-in's code may have run while messages were pumped
-        loaded.Close();
-    }
-    LogInfo(L"Finished\n");
+    // a version the plug-in gave is never replaced
+    if (scan.record.version.IsEmpty()) scan.record.version = fileVersion;
     return probed;
+}
+
+// A shell's sub-plug-ins are asked for one request each, by the same path.
+bool KeepsShell(const SVst2Scan& scan, bool reused) { return scan.record.shells.GetCount() > 0 || reused; }
+
+const SFormatSteps<SVst2Scan> kVst2Steps = {
+    &ReadShellId,
+    nullptr,  // a VST 2 module needs no call before its probe
+    &ProbeVst2Module,
+    &KeepsShell,
+    L"Keeping shell library loaded for now...\n",
+    nullptr,  // nor one before it is freed
+    &WriteReport,
+};
+
+}  // namespace
+
+void AnswerVst2Request(const SScanRequest& request) { AnswerScanRequest(request, kVst2Steps); }
+
+bool ScanPlugin(const SScanRequest& request, CPluginInfo& info) {
+    SVst2Scan scan(info);
+    return ScanRequestedModule(request, kVst2Steps, scan);
 }

@@ -1,15 +1,17 @@
 #pragma once
-// A request for a VST 2 module or one of a shell's sub-plug-ins.
+// VST 2's part of a request: a module, or one of a shell module's sub-plug-ins
+// by its hexadecimal id. `ScanPlugin` is VST 2's scan; the report it leads to
+// is VST 2's `WriteReport` (server/vst2_report.h).
 #include "probe/vst2/plugin_info.h"
-#include "toolkit/shared_text.h"
+#include "server/request_line.h"
 
 // Scans and writes the whole answer: an error line when the scan failed, then
 // the report.
-void HandleVst2Request(const CWideString& request);
+void AnswerVst2Request(const SScanRequest& request);
 
-// The end of every answer: the error line of a failed scan, then the report.
-void WriteVst2Answer(bool scanned, const CPluginInfo& info);
-
-// Loads (or reuses) the module, probes it and decides whether it stays loaded.
-// False when the module did not load or the probe refused it; `error` says why.
-bool ScanPlugin(const CWideString& request, CPluginInfo& info);
+// VST 2's scan, the course of server/format_scan.h with VST 2's steps, without
+// the answer's end: loads (or reuses) the module, probes it with the requested
+// sub-plug-in id published to the plug-in, puts the file's version in when the
+// plug-in gave none, and keeps a shell (or a reused module) held. False when
+// the module did not load or the probe refused it; info.error says why.
+bool ScanPlugin(const SScanRequest& request, CPluginInfo& info);

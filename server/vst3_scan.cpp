@@ -2,20 +2,25 @@
 
 #include <windows.h>
 
-#include <utility>
-
-#include "badge/badge_window.h"
-#include "crash/crash_dump.h"
 #include "probe/vst3/class_id.h"
 #include "probe/vst3/vst3_probe.h"
-#include "server/message_pump.h"
-#include "server/module_cache.h"
-#include "server/request_line.h"
+#include "probe/vst3/vst3_record.h"
+#include "server/format_scan.h"
 #include "server/vst3_report.h"
 #include "toolkit/format.h"
-#include "toolkit/log_channel.h"
 
 namespace {
+
+struct SVst3Scan {
+    using Record = CVst3Record;
+    explicit SVst3Scan(CVst3Record& vst3Record) : record(vst3Record) {}
+
+    CVst3Record& record;
+    vst3::TUID classId = {};  // of a class request
+    // a class the module cannot make says nothing against its other classes;
+    // only a module without a factory is let go
+    bool keep = false;
+};
 
 // The class id of a class request: exactly 32 hexadecimal digits.
 bool ParseRequestedClass(const CWideString& text, vst3::TUID& id) {
@@ -30,73 +35,36 @@ bool ParseRequestedClass(const CWideString& text, vst3::TUID& id) {
     return ParseClassId(digits, kClassIdTextLength, id);
 }
 
+// Refused before the module is touched: no id, no class to look for.
+bool ReadRequestedClass(const SScanRequest& request, SVst3Scan& scan) {
+    scan.record.classRequest = request.hasSubId;
+    if (!request.hasSubId || ParseRequestedClass(request.subIdText, scan.classId)) return true;
+    scan.record.error = Format(L"'%s' is not a class id of 32 hexadecimal digits", request.subIdText);
+    return false;
+}
+
+// A held module had its InitDll from the request that loaded it; once is enough.
+bool InitLoadedModule(HMODULE module, const SScanRequest&, SVst3Scan& scan) {
+    return InitVst3Module(module, scan.record);
+}
+
+bool ProbeVst3Module(HMODULE module, const SScanRequest& request, SVst3Scan& scan) {
+    if (!request.hasSubId) {
+        scan.keep = ListVst3Classes(module, scan.record);
+        return scan.keep;
+    }
+    const EVst3ClassOutcome outcome = ProbeVst3Class(module, scan.classId, scan.record);
+    scan.keep = outcome != EVst3ClassOutcome::kModuleRefused;
+    return outcome == EVst3ClassOutcome::kProbed;
+}
+
+bool KeepsFactory(const SVst3Scan& scan, bool) { return scan.keep; }
+
+const SFormatSteps<SVst3Scan> kVst3Steps = {
+    &ReadRequestedClass, &InitLoadedModule, &ProbeVst3Module, &KeepsFactory,
+    L"Keeping library loaded for now...\n", &ExitVst3Module, &WriteVst3Report,
+};
+
 }  // namespace
 
-void HandleVst3Request(const CWideString& request) {
-    CVst3Record record;
-    const bool scanned = ScanVst3Request(request, record);
-    WriteVst3Answer(scanned, record);
-}
-
-void WriteVst3Answer(bool scanned, const CVst3Record& record) {
-    if (!scanned) LogError(L"%s\n", record.error);
-    WriteVst3Report(record);
-}
-
-bool ScanVst3Request(const CWideString& request, CVst3Record& record) {
-    LogInfo(L"Scanning plugin: '%s'\n", request);
-    const SScanRequest parts = SplitScanRequest(request);
-    record.classRequest = parts.hasSubId;
-    vst3::TUID classId = {};
-    // refused before the module is touched: no id, no class to look for
-    if (parts.hasSubId && !ParseRequestedClass(parts.subIdText, classId)) {
-        record.error = Format(L"'%s' is not a class id of 32 hexadecimal digits", parts.subIdText);
-        return false;
-    }
-    InstallCrashDumpFilter();
-
-    // a held module had its InitDll from the request that loaded it; once is enough
-    bool reused = false;
-    CScopedModule loaded;
-    const HMODULE module = TakeRequestedModule(parts.path, reused, loaded, record.error);
-    if (!module) return false;
-    if (!reused) {
-        if (!InitVst3Module(loaded.Get(), record)) {
-            // InitDll said no, so the module is owed no ExitDll
-            LogInfo(L"Freeing library...\n");
-            InstallCrashDumpFilter();  // its DllMain runs once more on the way out
-            loaded.Close();
-            LogInfo(L"Finished\n");
-            return false;
-        }
-    }
-    if (g_badgeWindow) SetActiveWindow(g_badgeWindow);
-    PumpWaitingMessages();
-
-    bool scanned = false;
-    // a class the module cannot make says nothing against its other classes
-    bool keep = false;
-    if (parts.hasSubId) {
-        const EVst3ClassOutcome outcome = ProbeVst3Class(module, classId, record);
-        scanned = outcome == EVst3ClassOutcome::kProbed;
-        keep = outcome != EVst3ClassOutcome::kModuleRefused;
-    } else {
-        scanned = ListVst3Classes(module, record);
-        keep = scanned;
-    }
-    PumpWaitingMessages();
-
-    if (keep) {
-        LogInfo(L"Keeping library loaded for now...\n");
-        if (!reused) KeepModuleCached(std::move(loaded), parts.path, &ExitVst3Module);
-    } else if (reused) {
-        FreeCachedModule();
-    } else {
-        ExitVst3Module(module);
-        LogInfo(L"Freeing library...\n");
-        InstallCrashDumpFilter();  // its DllMain runs once more on the way out
-        loaded.Close();
-    }
-    LogInfo(L"Finished\n");
-    return scanned;
-}
+void AnswerVst3Request(const SScanRequest& request) { AnswerScanRequest(request, kVst3Steps); }

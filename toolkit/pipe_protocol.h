@@ -39,6 +39,24 @@ constexpr char kTagError[] = "error";
 constexpr char kTagResult[] = ">";
 constexpr char kTagSeparator = ':';
 
+// A request goes in one write of at most this many bytes, its line feed
+// included: the server takes it in one read of that size, so anything longer
+// would arrive as two requests.
+constexpr int32_t kLongestRequestBytes = 1023;
+
+// Two texts of the answer that both ends spell. The server formats its lines
+// from UTF-16 format strings, so each text is a macro that makes the narrow
+// constant here and the server's wide format strings alike (L"" TEXT "...").
+//
+// The first progress line of every answer names the request as it was read:
+// "Scanning plugin: '<request>'", the request between single quotes.
+#define PIPE_PROTOCOL_SCANNING_PLUGIN "Scanning plugin: '"
+constexpr char kScanningPlugin[] = PIPE_PROTOCOL_SCANNING_PLUGIN;
+// The reason of a module that does not load, followed by the system's error
+// code in decimal.
+#define PIPE_PROTOCOL_LOAD_FAILED "Failed to load library, err="
+constexpr char kLoadFailed[] = PIPE_PROTOCOL_LOAD_FAILED;
+
 // Separates a request's module path from the sub-plug-in id it asks for. A
 // path cannot hold this character, so the first one found is the separator.
 constexpr char kSubIdSeparator = '>';

@@ -24,7 +24,7 @@ bool IsTagged(const std::string& line) {
 }  // namespace
 
 bool AnswerBelongsTo(const std::vector<std::string>& lines, const std::string& request, std::string& problem) {
-    const std::string first = std::string(kTagInfo) + kTagSeparator + "Scanning plugin: '" + request + "'";
+    const std::string first = std::string(kTagInfo) + kTagSeparator + kScanningPlugin + request + "'";
     if (lines.empty() || lines.front() != first) {
         problem = "the answer does not begin with its request";
         return false;

@@ -10,14 +10,15 @@
 #include "host/answers/vst3_answer.h"
 #include "host/servers/failure_details.h"
 #include "host/utf8_text.h"
+#include "toolkit/pipe_protocol.h"
 
 namespace heliodrum {
 
 namespace {
 
-// The server reads a request in one read of at most 1023 bytes, its line feed
-// included; anything longer would be cut and scan some other path.
-const size_t kLongestRequest = 1022;
+// The server reads a request in one read, its line feed included; anything
+// longer would be cut and scan some other path.
+const size_t kLongestRequest = pipe_protocol::kLongestRequestBytes - 1;
 
 // The loader's error codes a user meets, in words.
 struct SLoadError {
@@ -35,11 +36,12 @@ const SLoadError kLoadErrors[] = {
     {1114, "its DllMain failed"},
 };
 
-// A server's "Failed to load library, err=<code>" with the code in words.
+// A server's load failure (pipe_protocol::kLoadFailed and a code) with the
+// code in words.
 std::string ExplainLoadFailure(const std::string& reason) {
-    static const char kMarker[] = "Failed to load library, err=";
-    if (reason.compare(0, sizeof kMarker - 1, kMarker) != 0) return reason;
-    const unsigned long code = std::strtoul(reason.c_str() + sizeof kMarker - 1, nullptr, 10);
+    constexpr size_t kMarkerLength = sizeof pipe_protocol::kLoadFailed - 1;
+    if (reason.compare(0, kMarkerLength, pipe_protocol::kLoadFailed) != 0) return reason;
+    const unsigned long code = std::strtoul(reason.c_str() + kMarkerLength, nullptr, 10);
     for (const SLoadError& error : kLoadErrors)
         if (error.code == code) return reason + " (" + error.words + ")";
     return reason;

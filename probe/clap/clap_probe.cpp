@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <new>
 
-#include "crash/crash_dump.h"
 #include "probe/clap/clap_host.h"
+#include "probe/plugin_call.h"
 #include "toolkit/format.h"
 #include "toolkit/log_channel.h"
 #include "toolkit/text_conversion.h"
@@ -59,7 +59,8 @@ CClapDescriptor* CopyDescriptor(const clap_plugin_descriptor& descriptor) {
 // The descriptor at `index`; null (with a warning) when the factory answers
 // none or one without an id, which no request could name.
 const clap_plugin_descriptor* DescriptorAt(const clap_plugin_factory* factory, uint32_t index) {
-    const clap_plugin_descriptor* descriptor = factory->get_plugin_descriptor(factory, index);
+    const clap_plugin_descriptor* descriptor =
+        CallPluginCode([&] { return factory->get_plugin_descriptor(factory, index); });
     if (descriptor && descriptor->id) return descriptor;
     LogWarning(L"The factory's descriptor %S has no id; left out\n", FormatUnsigned(index));
     return nullptr;
@@ -67,8 +68,8 @@ const clap_plugin_descriptor* DescriptorAt(const clap_plugin_factory* factory, u
 
 const clap_plugin_factory* GetPluginFactory(const clap_plugin_entry* entry, CClapRecord& record) {
     LogInfo(L"Getting the plug-in factory...\n");
-    const auto* factory = static_cast<const clap_plugin_factory*>(entry->get_factory(CLAP_PLUGIN_FACTORY_ID));
-    InstallCrashDumpFilter();
+    const auto* factory = static_cast<const clap_plugin_factory*>(
+        CallPluginCode([&] { return entry->get_factory(CLAP_PLUGIN_FACTORY_ID); }));
     if (!factory) {
         record.error = CWideString::From(L"the module has no plug-in factory");
         return nullptr;
@@ -81,25 +82,24 @@ const clap_plugin_factory* GetPluginFactory(const clap_plugin_entry* entry, CCla
 }
 
 uint32_t PluginCount(const clap_plugin_factory* factory) {
-    const uint32_t count = factory->get_plugin_count(factory);
-    InstallCrashDumpFilter();
+    const uint32_t count = CallPluginCode([&] { return factory->get_plugin_count(factory); });
     return Bounded(count, kMaxPlugins, L"plug-ins");
 }
 
 void ReadAudioPorts(const clap_plugin* plugin, CClapRecord& record) {
     LogInfo(L"Reading audio ports...\n");
-    const auto* ports =
-        static_cast<const clap_plugin_audio_ports*>(plugin->get_extension(plugin, CLAP_EXT_AUDIO_PORTS));
-    InstallCrashDumpFilter();
+    const auto* ports = static_cast<const clap_plugin_audio_ports*>(
+        CallPluginCode([&] { return plugin->get_extension(plugin, CLAP_EXT_AUDIO_PORTS); }));
     if (!ports || !ports->count || !ports->get) return;
     for (const bool isInput : {true, false}) {
-        const uint32_t count = Bounded(ports->count(plugin, isInput), kMaxPortsPerDirection, L"audio ports");
+        const uint32_t count = Bounded(CallPluginCode([&] { return ports->count(plugin, isInput); }),
+                                       kMaxPortsPerDirection, L"audio ports");
         for (uint32_t i = 0; i < count; ++i) {
             clap_audio_port_info info;
             std::memset(&info, 0, sizeof info);
             info.id = CLAP_INVALID_ID;
             info.in_place_pair = CLAP_INVALID_ID;
-            if (!ports->get(plugin, i, isInput, &info)) {
+            if (!CallPluginCode([&] { return ports->get(plugin, i, isInput, &info); })) {
                 LogWarning(L"Audio %S port %S could not be read\n", DirectionName(isInput), FormatUnsigned(i));
                 continue;
             }
@@ -116,22 +116,21 @@ void ReadAudioPorts(const clap_plugin* plugin, CClapRecord& record) {
             if (!record.audioPorts.Add(port)) delete port;
         }
     }
-    InstallCrashDumpFilter();
 }
 
 void ReadNotePorts(const clap_plugin* plugin, CClapRecord& record) {
     LogInfo(L"Reading note ports...\n");
-    const auto* ports =
-        static_cast<const clap_plugin_note_ports*>(plugin->get_extension(plugin, CLAP_EXT_NOTE_PORTS));
-    InstallCrashDumpFilter();
+    const auto* ports = static_cast<const clap_plugin_note_ports*>(
+        CallPluginCode([&] { return plugin->get_extension(plugin, CLAP_EXT_NOTE_PORTS); }));
     if (!ports || !ports->count || !ports->get) return;
     for (const bool isInput : {true, false}) {
-        const uint32_t count = Bounded(ports->count(plugin, isInput), kMaxPortsPerDirection, L"note ports");
+        const uint32_t count = Bounded(CallPluginCode([&] { return ports->count(plugin, isInput); }),
+                                       kMaxPortsPerDirection, L"note ports");
         for (uint32_t i = 0; i < count; ++i) {
             clap_note_port_info info;
             std::memset(&info, 0, sizeof info);
             info.id = CLAP_INVALID_ID;
-            if (!ports->get(plugin, i, isInput, &info)) {
+            if (!CallPluginCode([&] { return ports->get(plugin, i, isInput, &info); })) {
                 LogWarning(L"Note %S port %S could not be read\n", DirectionName(isInput), FormatUnsigned(i));
                 continue;
             }
@@ -146,7 +145,6 @@ void ReadNotePorts(const clap_plugin* plugin, CClapRecord& record) {
             if (!record.notePorts.Add(port)) delete port;
         }
     }
-    InstallCrashDumpFilter();
 }
 
 }  // namespace
@@ -195,8 +193,7 @@ const clap_plugin_entry* FindClapEntry(HMODULE module, CClapRecord& record) {
 bool InitClapEntry(const clap_plugin_entry* entry, const CWideString& modulePath, CClapRecord& record) {
     const CNarrowString path = WideToUtf8(modulePath.Text() ? modulePath.Text() : L"");
     LogInfo(L"Calling init...\n");
-    const bool initialised = entry->init(path.Text() ? path.Text() : "");
-    InstallCrashDumpFilter();
+    const bool initialised = CallPluginCode([&] { return entry->init(path.Text() ? path.Text() : ""); });
     if (!initialised) record.error = CWideString::From(L"the module's init answered false");
     return initialised;
 }
@@ -204,8 +201,7 @@ bool InitClapEntry(const clap_plugin_entry* entry, const CWideString& modulePath
 void DeinitClapEntry(const clap_plugin_entry* entry) {
     if (!entry || !entry->deinit) return;
     LogInfo(L"Calling deinit...\n");
-    entry->deinit();
-    InstallCrashDumpFilter();
+    CallPluginCode(entry->deinit);
 }
 
 bool ListClapPlugins(const clap_plugin_entry* entry, CClapRecord& record) {
@@ -219,7 +215,6 @@ bool ListClapPlugins(const clap_plugin_entry* entry, CClapRecord& record) {
         CClapDescriptor* copy = CopyDescriptor(*descriptor);
         if (copy && !record.plugins.Add(copy)) delete copy;
     }
-    InstallCrashDumpFilter();
     return true;
 }
 
@@ -238,37 +233,33 @@ bool ProbeClapPlugin(const clap_plugin_entry* entry, const CWideString& pluginId
         CClapDescriptor* copy = CopyDescriptor(*descriptor);
         if (copy && !record.plugins.Add(copy)) delete copy;
     }
-    InstallCrashDumpFilter();
     if (!listed) {
         record.error = Format(L"the factory does not list plug-in '%s'", pluginId);
         return false;
     }
 
     LogInfo(L"Creating plug-in '%s'...\n", pluginId);
-    const clap_plugin* plugin = factory->create_plugin(factory, ClapHostForThisThread(), idText);
-    InstallCrashDumpFilter();
+    const clap_plugin* plugin =
+        CallPluginCode([&] { return factory->create_plugin(factory, ClapHostForThisThread(), idText); });
     if (!plugin) {
         record.error = Format(L"the factory did not create plug-in '%s'", pluginId);
         return false;
     }
     if (!plugin->init || !plugin->destroy || !plugin->get_extension) {
         // without destroy the instance cannot be given back; it is left as it is
-        if (plugin->destroy) plugin->destroy(plugin);
-        InstallCrashDumpFilter();
+        if (plugin->destroy) CallPluginCode([&] { plugin->destroy(plugin); });
         record.error = Format(L"plug-in '%s' lacks init, destroy or get_extension", pluginId);
         return false;
     }
 
     LogInfo(L"Calling the plug-in's init...\n");
-    const bool initialised = plugin->init(plugin);
-    InstallCrashDumpFilter();
+    const bool initialised = CallPluginCode([&] { return plugin->init(plugin); });
     if (initialised) {
         ReadAudioPorts(plugin, record);
         ReadNotePorts(plugin, record);
     }
     LogInfo(L"Destroying the plug-in...\n");
-    plugin->destroy(plugin);
-    InstallCrashDumpFilter();
+    CallPluginCode([&] { plugin->destroy(plugin); });
     if (!initialised) record.error = Format(L"plug-in '%s' answered false to its init", pluginId);
     return initialised;
 }

@@ -5,7 +5,8 @@
 // frees an initialised module calls DeinitClapEntry first.
 //
 // Plug-in code runs unguarded: a fault in it ends the process through the
-// crash filter, which is put back after every call into the module.
+// crash filter, which CallPluginCode (probe/plugin_call.h) puts back before and
+// after every call into the module.
 #include <windows.h>
 
 #include <cstdint>

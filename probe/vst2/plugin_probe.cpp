@@ -2,8 +2,8 @@
 
 #include "crash/crash_dump.h"
 #include "probe/guarded_call.h"
+#include "probe/vst2/effect_call.h"
 #include "probe/vst2/host_callback.h"
-#include "probe/vst2/plugin_call.h"
 #include "probe/vst2/plugin_strings.h"
 #include "probe/vst2/shell_enumeration.h"
 #include "probe/vst2/vendor_version.h"
@@ -87,8 +87,6 @@ bool ProbePlugin(HMODULE module, CPluginInfo& info) {
     g_wantsMidiRequested = false;
     LogInfo(L"Calling entry point...\n");
     AEffect* effect = CallEntryPoint(entry, &HostCallback);
-    // plug-in code may have put its own unhandled-exception filter in place
-    InstallCrashDumpFilter();
     if (!effect) {
         info.error = CWideString::From(L"Entry point returned NULL");
         return false;
@@ -105,6 +103,7 @@ bool ProbePlugin(HMODULE module, CPluginInfo& info) {
     // what was found, so it is swallowed and the scan reports as usual
     LogInfo(L"Dispatching effClose...\n");
     CallGuarded(&DispatchClose, effect);
+    // a fault inside effClose skipped the filter's return after the call
     InstallCrashDumpFilter();
     return true;
 }

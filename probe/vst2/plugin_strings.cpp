@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "probe/vst2/plugin_call.h"
+#include "probe/vst2/effect_call.h"
 #include "toolkit/text_conversion.h"
 
 namespace {

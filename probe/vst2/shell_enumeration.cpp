@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "probe/vst2/plugin_call.h"
+#include "probe/vst2/effect_call.h"
 #include "probe/vst2/plugin_strings.h"
 #include "toolkit/log_channel.h"
 #include "toolkit/ordered_map.h"

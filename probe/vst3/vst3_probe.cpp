@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <new>
 
-#include "crash/crash_dump.h"
+#include "probe/plugin_call.h"
 #include "probe/vst3/class_id.h"
 #include "probe/vst3/vst3_host_context.h"
 #include "probe/vst3/vst3_text.h"
@@ -22,7 +22,7 @@ constexpr int32 kMaxClasses = 8192;
 constexpr int32 kMaxBusesPerKind = 1024;
 
 // Owns one reference on an object the module handed out; releasing it runs
-// plug-in code, so the crash filter goes back afterwards.
+// plug-in code.
 template <typename TInterface>
 class CModuleObject {
 public:
@@ -41,9 +41,9 @@ public:
     }
     void Reset() {
         if (!m_object) return;
-        m_object->release();
+        TInterface* object = m_object;
         m_object = nullptr;
-        InstallCrashDumpFilter();
+        CallPluginCode([object] { object->release(); });
     }
 
 private:
@@ -83,8 +83,7 @@ struct SFactory {
 template <typename TInterface>
 void QueryFactory(const SFactory& factory, const STuid& iid, CModuleObject<TInterface>& out) {
     void* object = nullptr;
-    const tresult result = factory.plain->queryInterface(iid.bytes, &object);
-    InstallCrashDumpFilter();
+    const tresult result = CallPluginCode([&] { return factory.plain->queryInterface(iid.bytes, &object); });
     if (result == kResultOk && object) out.Take(object);
 }
 
@@ -97,9 +96,7 @@ bool OpenFactory(HMODULE module, SFactory& factory, CVst3Record& record) {
         return false;
     }
     LogInfo(L"Calling GetPluginFactory...\n");
-    InstallCrashDumpFilter();
-    IPluginFactory* plain = getFactory();
-    InstallCrashDumpFilter();
+    IPluginFactory* plain = CallPluginCode(getFactory);
     if (!plain) {
         record.error = CWideString::From(L"GetPluginFactory returned NULL");
         return false;
@@ -110,18 +107,14 @@ bool OpenFactory(HMODULE module, SFactory& factory, CVst3Record& record) {
     LogInfo(L"Reading classes through %s\n",
             factory.third ? L"IPluginFactory3" : factory.second ? L"IPluginFactory2" : L"IPluginFactory");
     // a factory may look for the host while it makes components
-    if (factory.third) {
-        factory.third->setHostContext(Vst3HostContext());
-        InstallCrashDumpFilter();
-    }
+    if (factory.third) CallPluginCode([&] { factory.third->setHostContext(Vst3HostContext()); });
     return true;
 }
 
 void ReadFactoryInfo(const SFactory& factory, CVst3Record& record) {
     PFactoryInfo info;
     std::memset(&info, 0, sizeof(info));
-    const tresult result = factory.plain->getFactoryInfo(&info);
-    InstallCrashDumpFilter();
+    const tresult result = CallPluginCode([&] { return factory.plain->getFactoryInfo(&info); });
     if (result != kResultOk) {
         LogWarning(L"getFactoryInfo failed (result %s)\n", ResultText(result));
         std::memset(&info, 0, sizeof(info));
@@ -161,8 +154,7 @@ bool ReadClassAt(const SFactory& factory, int32 index, CVst3Class& out) {
     if (factory.third) {
         PClassInfoW info;
         std::memset(&info, 0, sizeof(info));
-        result = factory.third->getClassInfoUnicode(index, &info);
-        InstallCrashDumpFilter();
+        result = CallPluginCode([&] { return factory.third->getClassInfoUnicode(index, &info); });
         if (result == kResultOk) {
             TakeExtended(info, out);
             return true;
@@ -171,8 +163,7 @@ bool ReadClassAt(const SFactory& factory, int32 index, CVst3Class& out) {
     if (factory.second) {
         PClassInfo2 info;
         std::memset(&info, 0, sizeof(info));
-        result = factory.second->getClassInfo2(index, &info);
-        InstallCrashDumpFilter();
+        result = CallPluginCode([&] { return factory.second->getClassInfo2(index, &info); });
         if (result == kResultOk) {
             TakeExtended(info, out);
             return true;
@@ -180,8 +171,7 @@ bool ReadClassAt(const SFactory& factory, int32 index, CVst3Class& out) {
     }
     PClassInfo info;
     std::memset(&info, 0, sizeof(info));
-    result = factory.plain->getClassInfo(index, &info);
-    InstallCrashDumpFilter();
+    result = CallPluginCode([&] { return factory.plain->getClassInfo(index, &info); });
     if (result == kResultOk) {
         TakeCommon(info, out);
         return true;
@@ -193,8 +183,7 @@ bool ReadClassAt(const SFactory& factory, int32 index, CVst3Class& out) {
 
 // The number of class indices to ask for, bounded.
 int32 ClassCount(const SFactory& factory) {
-    const int32 count = factory.plain->countClasses();
-    InstallCrashDumpFilter();
+    const int32 count = CallPluginCode([&] { return factory.plain->countClasses(); });
     if (count < 0) {
         LogWarning(L"The factory counts %i classes; reading none\n", static_cast<int>(count));
         return 0;
@@ -235,8 +224,7 @@ const wchar_t* DirectionName(BusDirection direction) { return direction == kInpu
 // The buses of one media type and direction. A bus is what it was asked for
 // as, whatever the plug-in wrote into those two members.
 void ReadBuses(IComponent* component, MediaType type, BusDirection direction, CVst3Record& record) {
-    int32 count = component->getBusCount(type, direction);
-    InstallCrashDumpFilter();
+    int32 count = CallPluginCode([&] { return component->getBusCount(type, direction); });
     if (count < 0) count = 0;
     if (count > kMaxBusesPerKind) {
         LogWarning(L"The component counts %i %s %s buses; reading only the first %i\n", static_cast<int>(count),
@@ -246,8 +234,7 @@ void ReadBuses(IComponent* component, MediaType type, BusDirection direction, CV
     for (int32 index = 0; index < count; ++index) {
         BusInfo info;
         std::memset(&info, 0, sizeof(info));
-        const tresult result = component->getBusInfo(type, direction, index, info);
-        InstallCrashDumpFilter();
+        const tresult result = CallPluginCode([&] { return component->getBusInfo(type, direction, index, info); });
         if (result != kResultOk) {
             LogWarning(L"getBusInfo of %s %s bus %i failed (result %s)\n", MediaName(type), DirectionName(direction),
                        static_cast<int>(index), ResultText(result));
@@ -268,8 +255,7 @@ void ReadBuses(IComponent* component, MediaType type, BusDirection direction, CV
 void ReadController(IComponent* component, CVst3Record& record) {
     TUID controller;
     std::memset(controller, 0, sizeof(controller));
-    const tresult result = component->getControllerClassId(controller);
-    InstallCrashDumpFilter();
+    const tresult result = CallPluginCode([&] { return component->getControllerClassId(controller); });
     record.controller = result == kResultOk && !IsAllZero(controller) ? ClassIdText(controller) : CWideString();
 }
 
@@ -279,9 +265,7 @@ bool InitVst3Module(HMODULE module, CVst3Record& record) {
     const InitModuleProc init = ExportOf<InitModuleProc>(module, "InitDll");
     if (!init) return true;
     LogInfo(L"Calling InitDll...\n");
-    InstallCrashDumpFilter();
-    const bool initialised = init();
-    InstallCrashDumpFilter();
+    const bool initialised = CallPluginCode(init);
     if (!initialised) record.error = CWideString::From(L"InitDll returned false");
     return initialised;
 }
@@ -290,9 +274,7 @@ void ExitVst3Module(HMODULE module) {
     const ExitModuleProc exit = ExportOf<ExitModuleProc>(module, "ExitDll");
     if (!exit) return;
     LogInfo(L"Calling ExitDll...\n");
-    InstallCrashDumpFilter();
-    exit();
-    InstallCrashDumpFilter();
+    CallPluginCode(exit);
 }
 
 bool ListVst3Classes(HMODULE module, CVst3Record& record) {
@@ -346,16 +328,15 @@ EVst3ClassOutcome ProbeVst3Class(HMODULE module, const TUID& classId, CVst3Recor
     LogInfo(L"Creating the component of class %s...\n", idText);
     CModuleObject<IComponent> component;
     void* object = nullptr;
-    const tresult created = factory.plain->createInstance(classId, kIComponentIid.bytes, &object);
-    InstallCrashDumpFilter();
+    const tresult created =
+        CallPluginCode([&] { return factory.plain->createInstance(classId, kIComponentIid.bytes, &object); });
     if (created == kResultOk) component.Take(object);
     if (created != kResultOk || !component) {
         record.error = Format(L"createInstance of class %s failed (result %s)", idText, ResultText(created));
         return EVst3ClassOutcome::kClassRefused;
     }
     LogInfo(L"Initializing the component...\n");
-    const tresult initialized = component->initialize(Vst3HostContext());
-    InstallCrashDumpFilter();
+    const tresult initialized = CallPluginCode([&] { return component->initialize(Vst3HostContext()); });
     if (initialized != kResultOk) {
         record.error = Format(L"initialize of class %s failed (result %s)", idText, ResultText(initialized));
         return EVst3ClassOutcome::kClassRefused;
@@ -364,7 +345,6 @@ EVst3ClassOutcome ProbeVst3Class(HMODULE module, const TUID& classId, CVst3Recor
     for (MediaType type : {kAudio, kEvent})
         for (BusDirection direction : {kInput, kOutput}) ReadBuses(component.Get(), type, direction, record);
     LogInfo(L"Terminating the component...\n");
-    component->terminate();
-    InstallCrashDumpFilter();
+    CallPluginCode([&] { component->terminate(); });
     return EVst3ClassOutcome::kProbed;
 }

@@ -6,7 +6,8 @@
 // pairs InitVst3Module with ExitVst3Module.
 //
 // Plug-in code runs unguarded: a fault in it ends the process through the
-// crash filter, which is put back after every stretch of calls into the module.
+// crash filter, which CallPluginCode (probe/plugin_call.h) puts back before and
+// after every call into the module.
 // Every object the module hands out is released before these functions return.
 #include <windows.h>
 

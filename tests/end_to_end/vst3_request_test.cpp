@@ -18,7 +18,7 @@
 #include "host/servers/server_process.h"
 #include "host/utf8_text.h"
 #include "server/module_cache.h"
-#include "server/vst3_scan.h"
+#include "server/scan_request.h"
 #include "tests/end_to_end/server_session.h"
 #include "tests/plugins/vst3/vst3_test_counters.h"
 #include "tests/support/pipe_capture.h"
@@ -415,7 +415,7 @@ TEST(Vst3Request, AFactoryThatNeverComesBackLeavesTheServerWithoutAPrompt) {
 // The server's request handler in this process, its lines captured.
 std::vector<std::string> HandleHere(const std::string& request) {
     CPipeCapture pipe;
-    HandleVst3Request(CWideString::From(heliodrum::FromUtf8(request).c_str()));
+    HandleScanCommand(CWideString::From(heliodrum::FromUtf8(request).c_str()));
     std::vector<std::string> lines;
     const std::string bytes = pipe.Take();
     for (size_t start = 0, end; (end = bytes.find('\n', start)) != std::string::npos; start = end + 1)

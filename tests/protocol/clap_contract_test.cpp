@@ -12,7 +12,8 @@
 
 #include "host/answers/clap_answer.h"
 #include "probe/clap/clap_record.h"
-#include "server/clap_scan.h"
+#include "server/format_scan.h"
+#include "server/clap_report.h"
 #include "tests/protocol/contract_text.h"
 #include "tests/support/pipe_capture.h"
 #include "toolkit/text_conversion.h"
@@ -23,7 +24,7 @@ using nlohmann::json;
 
 std::vector<std::string> Written(bool scanned, const CClapRecord& record) {
     CPipeCapture pipe;
-    WriteClapAnswer(scanned, record);
+    WriteAnswer(scanned, record, &WriteClapReport);
     return Lines(pipe.Take());
 }
 

@@ -15,7 +15,8 @@
 
 #include "host/answers/vst3_answer.h"
 #include "probe/vst3/vst3_record.h"
-#include "server/vst3_scan.h"
+#include "server/format_scan.h"
+#include "server/vst3_report.h"
 #include "tests/protocol/contract_text.h"
 #include "tests/support/pipe_capture.h"
 #include "toolkit/text_conversion.h"
@@ -26,7 +27,7 @@ using nlohmann::json;
 
 std::vector<std::string> Written(bool scanned, const CVst3Record& record) {
     CPipeCapture pipe;
-    WriteVst3Answer(scanned, record);
+    WriteAnswer(scanned, record, &WriteVst3Report);
     return Lines(pipe.Take());
 }
 

@@ -75,28 +75,50 @@ TEST(RequestLine, TheFirstLineOfOneRead) {
     EXPECT_EQ(std::string(1023, 'y'), LineOf(std::string(1024, 'y')));
 }
 
-TEST(SplitScanRequest, PathAndSubPluginId) {
+TEST(SplitScanRequest, PathSubPluginIdAndFormat) {
     const struct {
         const wchar_t* request;
         const wchar_t* path;
-        int32_t id;
+        bool hasSubId;
+        const wchar_t* subIdText;
+        EPluginFormat format;
     } cases[] = {
-        {L"C:\\a.dll", L"C:\\a.dll", 0},
-        {L"C:\\a.dll>2A", L"C:\\a.dll", 0x2A},
-        {L"C:\\a.dll>", L"C:\\a.dll", 0},
-        {L"C:\\a.dll>xyz", L"C:\\a.dll", 0},
-        {L"C:\\a.dll>1>2", L"C:\\a.dll", 1},
-        {L">2A", L"", 0x2A},
-        {L"C:\\a.dll>FFFFFFFF", L"C:\\a.dll", -1},
-        {L"C:\\a.dll>123456789", L"C:\\a.dll", 0x23456789},
-        {L"C:\\A b.DLL\r", L"C:\\A b.DLL\r", 0},
-        {L"", L"", 0},
+        {L"C:\\a.dll", L"C:\\a.dll", false, L"", EPluginFormat::kVst2},
+        {L"C:\\a.dll>2A", L"C:\\a.dll", true, L"2A", EPluginFormat::kVst2},
+        {L"C:\\a.dll>", L"C:\\a.dll", true, L"", EPluginFormat::kVst2},
+        {L"C:\\a.dll>1>2", L"C:\\a.dll", true, L"1>2", EPluginFormat::kVst2},
+        {L">2A", L"", true, L"2A", EPluginFormat::kVst2},
+        {L"C:\\A b.DLL\r", L"C:\\A b.DLL\r", false, L"", EPluginFormat::kVst2},
+        {L"", L"", false, L"", EPluginFormat::kVst2},
+        // the path alone names the format, in any letter case
+        {L"C:\\d.VST3>0123456789ABCDEF0123456789ABCDEF", L"C:\\d.VST3", true, L"0123456789ABCDEF0123456789ABCDEF",
+         EPluginFormat::kVst3},
+        {L"C:\\s.Clap>com.example.synth", L"C:\\s.Clap", true, L"com.example.synth", EPluginFormat::kClap},
+        {L"C:\\a.dll>x.vst3", L"C:\\a.dll", true, L"x.vst3", EPluginFormat::kVst2},
+        {L"C:\\a.vst3\\Contents\\x86-win\\a.dll", L"C:\\a.vst3\\Contents\\x86-win\\a.dll", false, L"",
+         EPluginFormat::kVst2},
     };
     for (const auto& c : cases) {
         const SScanRequest parts = SplitScanRequest(CWideString::From(c.request));
+        EXPECT_EQ(std::wstring(c.request), parts.text.Text() ? parts.text.Text() : L"<absent>") << c.request;
         EXPECT_EQ(std::wstring(c.path), parts.path.Text() ? parts.path.Text() : L"<absent>") << c.request;
-        EXPECT_EQ(c.id, parts.subId) << c.request;
+        EXPECT_EQ(c.hasSubId, parts.hasSubId) << c.request;
+        EXPECT_EQ(std::wstring(c.subIdText), parts.subIdText.Text() ? parts.subIdText.Text() : L"") << c.request;
+        EXPECT_EQ(c.format, parts.format) << c.request;
     }
+}
+
+TEST(ParseShellId, SignedValueOfTheLeadingDigits) {
+    const struct {
+        const wchar_t* text;
+        int32_t id;
+    } cases[] = {
+        {L"2A", 0x2A},       {L"", 0},          {L"xyz", 0},        {L"1>2", 1},
+        {L"FFFFFFFF", -1},   {L"80000000", static_cast<int32_t>(0x80000000u)},
+        {L"123456789", 0x23456789},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.id, ParseShellId(c.text)) << c.text;
+    EXPECT_EQ(0, ParseShellId(nullptr));
 }
 
 TEST(FileVersion, ProductVersionThenFileVersion) {

@@ -1,5 +1,5 @@
-// What the server's report writer sends, the host's answer parser must read
-// back as the same record, for every shape an answer takes. The records come
+// What the server's VST 2 report writer sends, the host's answer parser must
+// read back as the same record, for every shape an answer takes. The records come
 // from the server's own scan where a test plug-in gives that shape.
 #include <gtest/gtest.h>
 
@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "host/answers/plugin_report.h"
+#include "server/format_scan.h"
 #include "server/module_cache.h"
+#include "server/request_line.h"
+#include "server/vst2_report.h"
 #include "server/vst2_scan.h"
 #include "tests/protocol/contract_text.h"
 #include "tests/support/pipe_capture.h"
@@ -19,7 +22,7 @@ namespace {
 
 heliodrum::SVst2Answer RoundTrip(bool scanned, const CPluginInfo& info) {
     CPipeCapture pipe;
-    WriteVst2Answer(scanned, info);
+    WriteAnswer(scanned, info, &WriteReport);
     return heliodrum::ParseVst2Answer(Lines(pipe.Take()));
 }
 
@@ -59,7 +62,7 @@ void ExpectScanReadsBack(const std::wstring& path, bool expectScanned) {
     bool scanned;
     {
         CPipeCapture progress;  // the scan's own progress lines are not part of this contract
-        scanned = ScanPlugin(CWideString::From(path.c_str()), info);
+        scanned = ScanPlugin(SplitScanRequest(CWideString::From(path.c_str())), info);
         FreeCachedModule();
     }
     EXPECT_EQ(expectScanned, scanned);
@@ -68,7 +71,7 @@ void ExpectScanReadsBack(const std::wstring& path, bool expectScanned) {
 
 }  // namespace
 
-TEST(ReportContract, EveryShapeOfAScanReadsBackAsTheSameRecord) {
+TEST(Vst2Contract, EveryShapeOfAScanReadsBackAsTheSameRecord) {
     ExpectScanReadsBack(heliodrum_test::TestPluginPath("plain_effect"), true);
     // a shell whose names hold bytes above 0x7F, a line feed and a missing name
     ExpectScanReadsBack(heliodrum_test::TestPluginPath("shell_duplicates"), true);
@@ -80,7 +83,7 @@ TEST(ReportContract, EveryShapeOfAScanReadsBackAsTheSameRecord) {
     ExpectScanReadsBack(heliodrum_test::TestPluginPath("no_such_plugin"), false);
 }
 
-TEST(ReportContract, EveryEscapeAndEveryFieldReadsBack) {
+TEST(Vst2Contract, EveryEscapeAndEveryFieldReadsBack) {
     CPluginInfo info;
     info.id = static_cast<int32_t>(0x80000001u);
     info.name = CWideString::From(L"Quote\" Backslash\\ Slash/ \b\f\n\r\t \x01\x7F");
