@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shellapi.h>
 #include <objbase.h>  // COM types GDI+ needs, left out by WIN32_LEAN_AND_MEAN
+#include <ole2.h>
 #include <gdiplus.h>
 
 #include "badge/badge_window.h"
@@ -35,6 +36,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     Gdiplus::GdiplusStartupInput gdiplusInput;  // version 1, no callback, nothing suppressed
     Gdiplus::GdiplusStartup(&g_gdiplusToken, &gdiplusInput, nullptr);
 
+    // Every host has COM ready, in a single-threaded apartment with OLE, on the
+    // thread that loads and calls plug-ins, and plug-ins count on it: one that
+    // creates a COM object in its entry point without initialising COM itself
+    // would get an error it never checks. This is that thread. A failure is
+    // not fatal: plug-ins that need no COM still scan.
+    const bool oleReady = SUCCEEDED(OleInitialize(nullptr));
+
     g_inputHandle = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(arguments.inputHandle));
     g_outputHandle = arguments.outputHandle != 0
                          ? reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(arguments.outputHandle))
@@ -49,7 +57,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     else
         RunDisplayLoop();
 
+    // the cached module's farewell may still use COM
     FreeCachedModule();
+    if (oleReady) OleUninitialize();
     DestroyBadgeWindow();
     Gdiplus::GdiplusShutdown(g_gdiplusToken);
     return 0;

@@ -15,5 +15,6 @@ constexpr const char* kFileVersionPlugin = "version_file_2_0_0_7";
 constexpr const char* kZeroVersionPlugin = "version_zero";
 constexpr const char* kNoVersionPlugin = "version_none";
 constexpr const char* kOwnVersionPlugin = "vendor_version_wins";
+constexpr const char* kNeedsComPlugin = "entry_needs_com";
 
 }  // namespace heliodrum_test
