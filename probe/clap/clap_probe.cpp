@@ -245,21 +245,25 @@ bool ProbeClapPlugin(const clap_plugin_entry* entry, const CWideString& pluginId
         record.error = Format(L"the factory did not create plug-in '%s'", pluginId);
         return false;
     }
-    if (!plugin->init || !plugin->destroy || !plugin->get_extension) {
+    if (!plugin->init || !plugin->destroy) {
         // without destroy the instance cannot be given back; it is left as it is
         if (plugin->destroy) CallPluginCode([&] { plugin->destroy(plugin); });
-        record.error = Format(L"plug-in '%s' lacks init, destroy or get_extension", pluginId);
+        record.error = Format(L"plug-in '%s' lacks init or destroy", pluginId);
         return false;
     }
 
     LogInfo(L"Calling the plug-in's init...\n");
     const bool initialised = CallPluginCode([&] { return plugin->init(plugin); });
-    if (initialised) {
+    // a plug-in may fill get_extension in during its init, and the format lets
+    // no host ask for an extension before init: it is looked at only now
+    const bool hasExtensions = initialised && plugin->get_extension;
+    if (hasExtensions) {
         ReadAudioPorts(plugin, record);
         ReadNotePorts(plugin, record);
     }
     LogInfo(L"Destroying the plug-in...\n");
     CallPluginCode([&] { plugin->destroy(plugin); });
     if (!initialised) record.error = Format(L"plug-in '%s' answered false to its init", pluginId);
-    return initialised;
+    else if (!hasExtensions) record.error = Format(L"plug-in '%s' has no get_extension after its init", pluginId);
+    return hasExtensions;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -469,6 +470,52 @@ TEST(ClapRequest, AMidiEffectHasNotePortsOnlyAndLoadsItsOwnModule) {
     const std::string factory = "midi_effect.clap: get_factory clap.plugin-factory";
     EXPECT_EQ((std::vector<std::string>{"midi_effect.clap: init " + path, factory, factory, "midi_effect.clap: deinit",
                                         "midi_effect.clap: unload"}),
+              events.Lines());
+}
+
+
+// get_extension may be null until init: a plug-in that fills it in there is
+// listed with its ports; one that never does is refused after init, and both
+// are destroyed.
+TEST(ClapRequest, GetExtensionIsLookedAtOnlyAfterInit) {
+    CClapEvents events;
+    CServerSession server;
+    const std::string path = Clap("extensions_after_init");
+    const std::string late = "com.heliodrum.test.extensions-at-init";
+    const std::string never = "com.heliodrum.test.no-extensions";
+
+    const std::vector<std::string> listed = server.Ask(path + ">" + late);
+    const std::vector<std::string> notePorts = {
+        "        {\"direction\": \"input\", \"id\": 0, \"name\": \"Notes In\", \"supportedDialects\": 3, "
+        "\"preferredDialect\": 2},",
+    };
+    EXPECT_EQ(PluginReport("", {Item(late, "Extensions At Init", "1.0.0", "", "")}, kStereoEffectAudioPorts, notePorts),
+              ReportOf(listed));
+    const heliodrum::SFormatAnswer parsed = Parsed(listed);
+    EXPECT_EQ("", parsed.error);
+    EXPECT_EQ(2, parsed.report["numInputs"]);
+    EXPECT_EQ(2, parsed.report["numOutputs"]);
+    EXPECT_EQ(true, parsed.report["wantsMidi"]);
+
+    const std::vector<std::string> refused = server.Ask(path + ">" + never);
+    const std::string error = "plug-in '" + never + "' has no get_extension after its init";
+    const std::vector<std::string> progress = ProgressOf(refused);
+    const auto init = std::find(progress.begin(), progress.end(), "info:Calling the plug-in's init...");
+    const auto destroy = std::find(init, progress.end(), "info:Destroying the plug-in...");
+    EXPECT_NE(progress.end(), destroy) << "init, then destroy";
+    EXPECT_FALSE(Has(progress, "info:Reading audio ports..."));
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ("error:" + error, progress.back());
+    EXPECT_EQ(error, Parsed(refused).error);
+
+    DWORD exitCode;
+    server.Stop(exitCode);
+    EXPECT_EQ(0u, exitCode);
+    const std::string factory = "extensions_after_init.clap: get_factory clap.plugin-factory";
+    EXPECT_EQ((std::vector<std::string>{"extensions_after_init.clap: init " + path, factory,
+                                        "extensions_after_init.clap: destroy " + late, factory,
+                                        "extensions_after_init.clap: destroy " + never,
+                                        "extensions_after_init.clap: deinit", "extensions_after_init.clap: unload"}),
               events.Lines());
 }
 

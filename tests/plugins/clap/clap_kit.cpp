@@ -111,13 +111,20 @@ bool CommonInit(const clap_host* host, const clap_plugin_descriptor* descriptor)
     return true;
 }
 
+const void* CLAP_ABI PluginGetExtension(const clap_plugin* plugin, const char* id);
+
 bool CLAP_ABI PluginInit(const clap_plugin* plugin) {
-    const SInstance& instance = InstanceOf(plugin);
+    auto& instance = *static_cast<SInstance*>(plugin->plugin_data);
+    if (instance.description->extensionsFrom == ETestClapExtensionsFrom::kInit)
+        instance.plugin.get_extension = &PluginGetExtension;
     if (instance.description->onInit) return instance.description->onInit(instance.host, plugin->desc);
     return CommonInit(instance.host, plugin->desc);
 }
 
-void CLAP_ABI PluginDestroy(const clap_plugin* plugin) { delete static_cast<const SInstance*>(plugin->plugin_data); }
+void CLAP_ABI PluginDestroy(const clap_plugin* plugin) {
+    if (InstanceOf(plugin).description->recordsDestroy) RecordEvent(std::string("destroy ") + plugin->desc->id);
+    delete static_cast<const SInstance*>(plugin->plugin_data);
+}
 
 // These plug-ins exist to be scanned and make no sound: they refuse to be
 // activated, so a host never gets as far as processing.
@@ -165,7 +172,8 @@ const clap_plugin* CLAP_ABI FactoryCreate(const clap_plugin_factory*, const clap
         plugin.stop_processing = &PluginNothingToDo;
         plugin.reset = &PluginNothingToDo;
         plugin.process = &PluginProcess;
-        plugin.get_extension = &PluginGetExtension;
+        plugin.get_extension =
+            description.extensionsFrom == ETestClapExtensionsFrom::kCreate ? &PluginGetExtension : nullptr;
         plugin.on_main_thread = &PluginNothingToDo;
         return &plugin;
     }

@@ -38,6 +38,8 @@ struct STestClapPorts {
     }
 };
 
+enum class ETestClapExtensionsFrom { kCreate, kInit, kNever };
+
 // No features at all: just the terminating null.
 extern const char* const kTestClapNoFeatures[];
 
@@ -64,6 +66,12 @@ struct STestClapPlugin {
 
     // create_plugin answers null for this plug-in's id.
     bool notCreated = false;
+    // When the instance's get_extension is there: from create_plugin on (as
+    // most plug-ins do), only once its init has run, or never.
+    ETestClapExtensionsFrom extensionsFrom = ETestClapExtensionsFrom::kCreate;
+    // Whether its instances' destroy is written to the event file
+    // (clap_test_events.h).
+    bool recordsDestroy = false;
     // Runs as the instance's init instead of the common one (which asks the
     // host for thread-check and log and logs one line); its answer is init's.
     bool (*onInit)(const clap_host* host, const clap_plugin_descriptor* descriptor) = nullptr;

@@ -7,6 +7,7 @@
 //   "init <path>"       each call of the entry's init, with the path it was given
 //   "get_factory <id>"  each call of the entry's get_factory, with the id
 //   "deinit"            each call of the entry's deinit
+//   "destroy <id>"      an instance's destroy, for plug-ins that ask for it
 //   "unload"            the module is freed (FreeLibrary)
 //   "process exit"      the process ends with the module still loaded
 // Without the variable nothing is written.
