@@ -17,6 +17,9 @@ using namespace pipe_protocol;
 using nlohmann::json;
 
 constexpr size_t kClassIdDigits = 32;
+// The bus flag that marks an audio bus as carrying control voltage: signals
+// at audio rate that drive parameters, not sound.
+constexpr uint32_t kBusIsControlVoltage = 1u << 1;
 
 // The class id is quoted, and its closing quote opens the category's label.
 static_assert(kVst3ClassCategory[0] == '"', "the category label begins with the id's closing quote");
@@ -182,7 +185,8 @@ private:
     }
 
     // A class answer keeps its one class at the top level, with what a list
-    // shows of every plug-in whatever its format: channels and MIDI. A bus
+    // shows of every plug-in whatever its format: channels and MIDI. Channels
+    // of control-voltage buses are no sound and are counted apart. A bus
     // claiming fewer than no channels adds none.
     static void AddClassMembers(json& report, const json& found, const std::string& controller, json& buses) {
         const bool listed = found.is_object();
@@ -192,15 +196,17 @@ private:
         report["classFlags"] = listed ? found.at("classFlags") : json(0);
         report["cardinality"] = listed ? found.at("cardinality") : json(0);
         report["controller"] = controller;
-        int64_t inputs = 0, outputs = 0;
+        int64_t inputs = 0, outputs = 0, cvInputs = 0, cvOutputs = 0;
         bool wantsMidi = false, sendsMidi = false;
         for (const json& bus : buses) {
             const bool input = bus.at("direction") == kDirectionInput;
             const bool output = bus.at("direction") == kDirectionOutput;
             if (bus.at("mediaType") == kMediaAudio) {
                 const int64_t channels = bus.at("channelCount").get<int64_t>();
-                if (channels > 0 && input) inputs += channels;
-                if (channels > 0 && output) outputs += channels;
+                if (channels <= 0) continue;
+                const bool controlVoltage = (bus.at("flags").get<uint32_t>() & kBusIsControlVoltage) != 0;
+                if (input) (controlVoltage ? cvInputs : inputs) += channels;
+                if (output) (controlVoltage ? cvOutputs : outputs) += channels;
             } else if (bus.at("mediaType") == kMediaEvent) {
                 wantsMidi |= input;
                 sendsMidi |= output;
@@ -208,6 +214,8 @@ private:
         }
         report["numInputs"] = inputs;
         report["numOutputs"] = outputs;
+        report["cvInputs"] = cvInputs;
+        report["cvOutputs"] = cvOutputs;
         report["wantsMidi"] = wantsMidi;
         report["sendsMidi"] = sendsMidi;
         report["buses"] = std::move(buses);

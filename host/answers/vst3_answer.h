@@ -23,7 +23,8 @@ namespace heliodrum {
 // - class request: the same common members, the class's members at the top
 //   level (empty when the report lists none, which only a failed request
 //   may), "controller", "numInputs" and "numOutputs" (the channels of all
-//   audio input and output buses), "wantsMidi" and "sendsMidi" (an event
+//   audio input and output buses but control-voltage ones), "cvInputs" and
+//   "cvOutputs" (the channels of the control-voltage buses), "wantsMidi" and "sendsMidi" (an event
 //   input bus, an event output bus) and "buses": [{"mediaType", "direction",
 //   "channelCount", "name", "busType", "flags"}, ...]; no subPlugins.
 // subCategories are the class's '|'-separated texts, empty ones left out.

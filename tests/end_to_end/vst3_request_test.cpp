@@ -170,6 +170,35 @@ TEST(Vst3Request, AClassRequestReusesTheModuleAndReadsTheBuses) {
     EXPECT_EQ("", Parsed(again).error);
 }
 
+// A control-voltage input is an audio bus in the report, flags and all, but
+// its channel is no sound: the list counts it apart from the audio inputs.
+TEST(Vst3Request, AControlVoltageInputIsNotCountedAsAudio) {
+    CServerSession server;
+    const std::string path = Vst3("vst3_control_voltage");
+    const std::string id = "4844435646696C746572000000000001";
+    const std::vector<std::string> answer = server.Ask(path + ">" + id);
+    const std::vector<std::string> report = ReportOf(answer);
+    ASSERT_GE(report.size(), 6u);
+    const std::vector<std::string> buses = {
+        "  \"buses\": [",
+        "        {\"mediaType\": \"audio\", \"direction\": \"input\", \"channelCount\": 2, \"name\": \"Stereo In\", "
+        "\"busType\": \"main\", \"flags\": 1},",
+        "        {\"mediaType\": \"audio\", \"direction\": \"input\", \"channelCount\": 1, \"name\": \"Cutoff CV\", "
+        "\"busType\": \"aux\", \"flags\": 3},",
+        "        {\"mediaType\": \"audio\", \"direction\": \"output\", \"channelCount\": 2, "
+        "\"name\": \"Stereo Out\", \"busType\": \"main\", \"flags\": 1},",
+        "  ],",
+        "}",
+    };
+    EXPECT_EQ(buses, std::vector<std::string>(report.end() - 6, report.end()));
+    const heliodrum::SFormatAnswer parsed = Parsed(answer);
+    EXPECT_EQ("", parsed.error);
+    EXPECT_EQ(2, parsed.report["numInputs"]);
+    EXPECT_EQ(1, parsed.report["cvInputs"]);
+    EXPECT_EQ(2, parsed.report["numOutputs"]);
+    EXPECT_EQ(0, parsed.report["cvOutputs"]);
+}
+
 TEST(Vst3Request, AModuleOfManyClassesIsReadThroughItsRichestInterface) {
     CServerSession server;
     const std::string path = Vst3("vst3_multi_class");

@@ -174,6 +174,7 @@ CVst3Record& ClassRecord(CVst3Record& record) {
     record.buses.Add(Bus(7, 0, 5, L"Odd Media", 2, 0));        // names for none of its enumerations
     record.buses.Add(Bus(0, -1, 3, L"Odd Direction", INT_MIN, 0));
     record.buses.Add(Bus(0, 1, INT_MAX, L"Widest", INT_MAX, 0));
+    record.buses.Add(Bus(0, 1, 1, L"CV Out", 1, 2));         // control voltage only
     return record;
 }
 
@@ -207,10 +208,14 @@ TEST(Vst3Contract, AClassRecordReadsBackWithItsBusesChannelsAndMidi) {
         EXPECT_EQ(EnumText(bus.busType, "main", "aux"), read["busType"]);
         EXPECT_EQ(bus.flags, read["flags"]);
     }
-    // audio inputs 2 + 6 (not -4, not the odd media's 5, not the odd
-    // direction's 3); outputs 2 + 2147483647, past 32 bits signed
-    EXPECT_EQ(8, answer.report["numInputs"]);
+    // audio inputs 2 (not -4, not the odd media's 5, not the odd direction's
+    // 3, and not the 6 of the bus whose flags hold control voltage, which
+    // count apart); outputs 2 + 2147483647, past 32 bits signed, but not the
+    // control-voltage 1
+    EXPECT_EQ(2, answer.report["numInputs"]);
     EXPECT_EQ(2147483649LL, answer.report["numOutputs"]);
+    EXPECT_EQ(6, answer.report["cvInputs"]);
+    EXPECT_EQ(1, answer.report["cvOutputs"]);
     EXPECT_EQ(true, answer.report["wantsMidi"]);
     EXPECT_EQ(false, answer.report["sendsMidi"]);
 }
