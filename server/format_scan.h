@@ -89,8 +89,11 @@ bool ScanRequestedModule(const SScanRequest& request, const SFormatSteps<TScan>&
 }
 
 // The end of every answer: the error line of a failed scan, then the report.
+// Plug-in code has run for the last time, so nothing can fail between these
+// lines: they leave in one write, which under Wine is most of an answer's time.
 template <typename TRecord>
 void WriteAnswer(bool scanned, const TRecord& record, void (*writeReport)(const TRecord& record)) {
+    CLogBatch batch;
     if (!scanned) LogError(L"%s\n", record.error);
     writeReport(record);
 }

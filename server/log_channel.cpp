@@ -1,9 +1,23 @@
 #include "toolkit/log_channel.h"
 
+#include <windows.h>
+
 #include "server/process_handles.h"
 #include "toolkit/text_conversion.h"
 
 namespace {
+
+// The open batch: the thread it belongs to (0: none) and its lines so far.
+DWORD g_batchThread = 0;
+CNarrowString g_batchLines;
+
+// A host that closed or broke the pipe loses the bytes; the request loop then
+// notices at its next read.
+void Send(const CNarrowString& bytes) {
+    DWORD written = 0;
+    WriteFile(g_outputHandle, bytes.Text(), static_cast<DWORD>(bytes.GetLength()), &written, nullptr);
+    FlushFileBuffers(g_outputHandle);
+}
 
 // Rewrites every line feed but a final one as backslash-n, so the message stays
 // one line on the pipe.
@@ -38,9 +52,22 @@ void WriteLogLine(const char* tag, const wchar_t* format, const SFormatArg* args
     const CWideString message = KeepOnOneLine(FormatArgs(format, args, argCount));
     const CNarrowString utf8 = WideToUtf8(message.Text());
     line.Insert(-1, utf8.Text());
-    // a host that closed or broke the pipe loses the line; the request loop then
-    // notices at its next read
-    DWORD written = 0;
-    WriteFile(g_outputHandle, line.Text(), static_cast<DWORD>(line.GetLength()), &written, nullptr);
-    FlushFileBuffers(g_outputHandle);
+    if (g_batchThread != 0 && g_batchThread == GetCurrentThreadId()) {
+        if (g_batchLines.Insert(-1, line.Text())) return;
+        // no room to collect: what was collected goes first, to keep the order
+        if (!g_batchLines.IsEmpty()) Send(g_batchLines);
+        g_batchLines = CNarrowString();
+    }
+    Send(line);
+}
+
+CLogBatch::CLogBatch() : m_outermost(g_batchThread == 0) {
+    if (m_outermost) g_batchThread = GetCurrentThreadId();
+}
+
+CLogBatch::~CLogBatch() {
+    if (!m_outermost) return;
+    g_batchThread = 0;
+    if (!g_batchLines.IsEmpty()) Send(g_batchLines);
+    g_batchLines = CNarrowString();
 }

@@ -15,6 +15,23 @@
 
 void WriteLogLine(const char* tag, const wchar_t* format, const SFormatArg* args, int32_t argCount);
 
+// While one lives, the lines its thread writes are collected and leave, the
+// same bytes in the same order, in one write and one flush when it ends; other
+// threads' lines still go out at once. Only for lines written after the last
+// call into plug-in code (the report): a fault would lose the collected lines,
+// while every line before a call must already be on the pipe to say what was
+// being done. Batches do not nest: an inner one collects into the outer.
+class CLogBatch {
+public:
+    CLogBatch();
+    ~CLogBatch();
+    CLogBatch(const CLogBatch&) = delete;
+    CLogBatch& operator=(const CLogBatch&) = delete;
+
+private:
+    bool m_outermost;
+};
+
 namespace log_detail {
 template <typename... TArgs>
 void Write(const char* tag, const wchar_t* format, const TArgs&... args) {
