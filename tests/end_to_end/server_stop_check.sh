@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# A server that shows its badge ends as quickly once its request pipe closes
-# as one without a display: its stop must not wait for the window system.
-# Runs the benchmark's stop figure (g) on the display of the test session and
-# without one, side by side, and compares the two medians.
+# A server that shows its badge must not wait for the window system once its
+# request pipe closes: the fault this guards against made every stop with a
+# display take about 2 s longer. Runs the benchmark's stop figure (g) on the
+# display of the test session and without one, side by side, and fails only
+# when the display adds a second or more. The ratio of the two is the
+# benchmark's to print; on a loaded machine it swings far more than a
+# test may allow.
 #
 # usage: server_stop_check.sh x86|x64 <bin folder>
 set -uo pipefail
@@ -24,9 +27,9 @@ stop_ms() {  # the median stop time (g) prints, in ms
 }
 with=$(stop_ms "$loader") || exit 1
 without=$(stop_ms env -u DISPLAY "$loader") || exit 1
-# within 1.2 times the stop without a display, or 50 ms more
+# the display may cost time, but far less than the 2 s of the old fault
 verdict=$(python3 -c "
 w, wo = $with, $without
-print('OK' if w <= max(1.2 * wo, wo + 50) else 'FAIL')")
+print('OK' if w < wo + 1000 else 'FAIL')")
 echo "server stop check: $arch with display $with ms, without $without ms: $verdict"
 [ "$verdict" = OK ] || fail "a server with a display takes $with ms to stop, without one $without ms"
