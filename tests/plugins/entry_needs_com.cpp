@@ -1,10 +1,11 @@
-// A plug-in that takes the host's COM for granted: its entry point creates a
-// shell link object without initialising COM itself, does not look at the
-// result and calls through the pointer it got. Under a host that has not
-// initialised COM on the calling thread the creation fails, the pointer stays
-// null and the call faults.
+// A plug-in that takes the host's COM and OLE for granted: its entry point
+// creates a shell link object and takes the OLE clipboard without initialising
+// either itself, does not look at the results and calls through the pointers
+// it got. Under a host that has not initialised OLE on the calling thread a
+// pointer stays null and the call faults.
 #include <windows.h>
 #include <objbase.h>
+#include <ole2.h>
 #include <shlobj.h>
 
 #include "tests/plugins/plugin_kit.h"
@@ -17,6 +18,10 @@ AEffect* Enter(AEffect* effect) {
                      reinterpret_cast<void**>(&link));
     link->SetDescription(L"Heliodrum test link");
     link->Release();
+    // the clipboard exists only for a thread that OleInitialize prepared
+    IDataObject* clipboard = nullptr;
+    OleGetClipboard(&clipboard);
+    clipboard->Release();
     return effect;
 }
 
