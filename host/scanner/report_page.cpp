@@ -59,7 +59,7 @@ dd { margin: 0; }
 tr.missing td, .failure.missing, .failure.missing dd { color: #8a8f98; }
 .missing .status { opacity: 0.5; }
 .failure.missing { border-left-color: #b9bec6; background: #f4f5f7; }
-.mark-missing { display: inline-block; border: 1px solid #8a8f98; border-radius: 3px; padding: 0 5px; margin-left: 6px; font-size: 11px; font-weight: 600; color: #5a6069; background: #fff; }
+.mark-missing { display: inline-block; border: 1px solid #8a8f98; border-radius: 3px; padding: 0 5px; font-size: 11px; font-weight: 600; color: #5a6069; background: #fff; }
 )";
 
 std::string Text(const Json& object, const char* key) {
@@ -287,7 +287,7 @@ void SummaryPart(std::string& html, const std::vector<const Json*>& entries) {
     html += "<th class=\"number\">" + std::to_string(entries.size()) + "</th></tr>\n";
     if (allMissing) {
         // among the counts above: kept in the list, their module files gone
-        html += "<tr class=\"missing\"><td>of them<span class=\"mark-missing\">missing</span></td>";
+        html += "<tr class=\"missing\"><td>of them <span class=\"mark-missing\">missing</span></td>";
         for (const std::string& format : formatOrder)
             html += "<td class=\"number\">" + std::to_string(missing[format]) + "</td>";
         html += "<td class=\"number\" data-missing=\"all\">" + std::to_string(allMissing) + "</td></tr>\n";
