@@ -2,13 +2,15 @@
 # The live events of a scan against the installed events schema:
 # heliodrum-scan --progress json runs on test plug-ins that crash, hang and
 # scan cleanly (VST 2 plain and shell, a VST3 bundle with several classes, a
-# CLAP module with two plug-ins) and a file that is no module. Its output must
+# CLAP module with two plug-ins). Its output must
 # be JSON Lines and nothing else, each line an event the schema accepts as
 # installed in share/heliodrum (its entries checked through the list's schema
 # beside it), numbered 1..N; the events must tell the same story as the list
 # the scan saved (the finished entries are the list's entries, the counts at
 # the end are the list's and the events'); and the schema must reject events
-# that break it.
+# that break it. A second scan of another folder (a plug-in and a file that is
+# no module), after one of the first folder's modules is deleted, keeps that
+# module's entry marked missing and counts it at its end.
 #
 # usage: scan_events_check.sh x86|x64 <bin folder> <build tree> <cmake> <work folder>
 set -uo pipefail
@@ -40,19 +42,27 @@ for name in plain_effect shell entry_faults entry_hangs; do
 done
 cp -r "$bin/plugins/vst3_multi_class.vst3" "$bin/plugins/effect_and_synth.clap" "$work/plugins/" ||
   fail "missing the VST3 or CLAP test plug-in"
-echo "plain text, long enough to stand where a module's headers would be" >"$work/plugins/notes.dll"
 
 windows() { printf 'Z:%s' "${1//\//\\}"; }
-# wide enough for a well-behaved request also under the emulator; the hang takes this long
-timeout 600 "$loader" "$bin/heliodrum-scan.exe" --progress json --timeout 5 --jobs 2 \
-  --list "$(windows "$work/list.json")" "$(windows "$work/plugins")" </dev/null >"$work/events.jsonl" 2>"$work/stderr.txt" ||
-  fail "the scan failed (exit $?): $(tail -c 2000 "$work/events.jsonl") $(tail -20 "$work/stderr.txt")"
+scan() {  # <events file> <folder>
+  # wide enough for a well-behaved request also under the emulator; the hang takes this long
+  timeout 600 "$loader" "$bin/heliodrum-scan.exe" --progress json --timeout 5 --jobs 2 \
+    --list "$(windows "$work/list.json")" "$(windows "$2")" </dev/null >"$1" 2>"$work/stderr.txt" ||
+    fail "the scan failed (exit $?): $(tail -c 2000 "$1") $(tail -20 "$work/stderr.txt")"
+}
+scan "$work/events.jsonl" "$work/plugins"
+cp "$work/list.json" "$work/first-list.json"
+mkdir -p "$work/elsewhere" && cp "$bin/plugins/plain_effect.dll" "$work/elsewhere/moved.dll" &&
+  rm "$work/plugins/plain_effect.dll" || fail "cannot move plain_effect.dll"
+echo "plain text, long enough to stand where a module's headers would be" >"$work/elsewhere/notes.dll"
+scan "$work/events-elsewhere.jsonl" "$work/elsewhere"
 
-/usr/bin/python3 - "$schemas" "$work/events.jsonl" "$work/list.json" <<'PYTHON' ||
-import collections, copy, json, pathlib, sys
+/usr/bin/python3 - "$schemas" "$work/events.jsonl" "$work/first-list.json" "$work/events-elsewhere.jsonl" \
+  "$work/list.json" <<'PYTHON' ||
+import collections, copy, json, ntpath, pathlib, sys
 from jsonschema import Draft202012Validator, RefResolver
 
-schemas, events_file, list_file = (pathlib.Path(p) for p in sys.argv[1:4])
+schemas, events_file, list_file, events_file_2, list_file_2 = (pathlib.Path(p) for p in sys.argv[1:6])
 events_schema_path = schemas / "scan-events.schema.json"
 events_schema = json.loads(events_schema_path.read_text(encoding="utf-8"))
 list_schema = json.loads((schemas / "plugin-list.schema.json").read_text(encoding="utf-8"))
@@ -63,54 +73,62 @@ validator = Draft202012Validator(
     events_schema, resolver=RefResolver(base_uri=events_schema_path.as_uri(), referrer=events_schema))
 problems = []
 
-raw = events_file.read_bytes()
-try:
-    text = raw.decode("utf-8")
-except UnicodeDecodeError as error:
-    sys.exit(f"the output is not UTF-8: {error}")
-if not text.endswith("\n"):
-    problems.append("the output does not end with a line feed")
-events = []
-for number, line in enumerate(text.split("\n")[:-1], 1):
+def read_events(events_file):
+    """The events of one scan's output, each checked against the schema, by type."""
+    where = events_file.name
+    raw = events_file.read_bytes()
     try:
-        event = json.loads(line)
-    except ValueError as error:
-        problems.append(f"line {number} is not JSON ({error}): {line[:120]!r}")
-        continue
-    if not isinstance(event, dict):
-        problems.append(f"line {number} is not one object: {line[:120]!r}")
-        continue
-    if line != line.strip():
-        problems.append(f"line {number} has blanks around it")
-    for error in validator.iter_errors(event):
-        path = "/".join(map(str, error.absolute_path))
-        problems.append(f"line {number} ({event.get('type')}): {path}: {error.message[:300]}")
-    events.append(event)
-if not events:
-    sys.exit("no events at all")
+        text = raw.decode("utf-8")
+    except UnicodeDecodeError as error:
+        sys.exit(f"{where}: the output is not UTF-8: {error}")
+    if not text.endswith("\n"):
+        problems.append(f"{where}: the output does not end with a line feed")
+    events = []
+    for number, line in enumerate(text.split("\n")[:-1], 1):
+        try:
+            event = json.loads(line)
+        except ValueError as error:
+            problems.append(f"{where} line {number} is not JSON ({error}): {line[:120]!r}")
+            continue
+        if not isinstance(event, dict):
+            problems.append(f"{where} line {number} is not one object: {line[:120]!r}")
+            continue
+        if line != line.strip():
+            problems.append(f"{where} line {number} has blanks around it")
+        for error in validator.iter_errors(event):
+            path = "/".join(map(str, error.absolute_path))
+            problems.append(f"{where} line {number} ({event.get('type')}): {path}: {error.message[:300]}")
+        events.append(event)
+    if not events:
+        sys.exit(f"{where}: no events at all")
+    seqs = [event.get("seq") for event in events]
+    if seqs != list(range(1, len(events) + 1)):
+        problems.append(f"{where}: seq is not 1..{len(events)} in order: {seqs[:20]}...")
+    by_type = collections.defaultdict(list)
+    for event in events:
+        by_type[event["type"]].append(event)
+    if events[0]["type"] != "scan-started" or len(by_type["scan-started"]) != 1:
+        problems.append(f"{where}: the first event and only it is scan-started")
+    if events[-1]["type"] != "scan-ended" or len(by_type["scan-ended"]) != 1:
+        problems.append(f"{where}: the last event and only it is scan-ended")
+    if len(by_type["modules-found"]) != 1:
+        problems.append(f"{where}: one modules-found event")
+    return events, by_type
 
-seqs = [event.get("seq") for event in events]
-if seqs != list(range(1, len(events) + 1)):
-    problems.append(f"seq is not 1..{len(events)} in order: {seqs[:20]}...")
-by_type = collections.defaultdict(list)
-for event in events:
-    by_type[event["type"]].append(event)
-if events[0]["type"] != "scan-started" or len(by_type["scan-started"]) != 1:
-    problems.append("the first event and only it is scan-started")
-if events[-1]["type"] != "scan-ended" or len(by_type["scan-ended"]) != 1:
-    problems.append("the last event and only it is scan-ended")
-if len(by_type["modules-found"]) != 1:
-    problems.append("one modules-found event")
+def read_list(list_file):
+    plugin_list = json.loads(list_file.read_text(encoding="utf-8"))
+    for e in Draft202012Validator(list_schema).iter_errors(plugin_list):
+        problems.append(f"{list_file.name}: {'/'.join(map(str, e.absolute_path))}: {e.message[:300]}")
+    return plugin_list["plugins"]
 
-plugin_list = json.loads(list_file.read_text(encoding="utf-8"))
-list_errors = list(Draft202012Validator(list_schema).iter_errors(plugin_list))
-problems += [f"the list: {'/'.join(map(str, e.absolute_path))}: {e.message[:300]}" for e in list_errors]
-listed = plugin_list["plugins"]
+def canonical(entry):
+    return json.dumps(entry, sort_keys=True)
+
+events, by_type = read_events(events_file)
+listed = read_list(list_file)
 finished = [event["entry"] for event in by_type["entry-finished"]]
 
 # the finished entries are the list's entries, object for object
-def canonical(entry):
-    return json.dumps(entry, sort_keys=True)
 told, saved = collections.Counter(map(canonical, finished)), collections.Counter(map(canonical, listed))
 if told != saved:
     problems.append(f"{sum((told - saved).values())} finished entries are not in the list and "
@@ -183,7 +201,7 @@ if failures:
     problems.append(f"failures without an entry: {list(failures)}")
 
 # what the plug-ins lead to
-for status in ("ok", "crashed", "timeout", "unsupported"):
+for status in ("ok", "crashed", "timeout"):
     if not statuses.get(status):
         problems.append(f"no entry is {status}: {dict(statuses)}")
 formats = {entry["format"] for entry in finished}
@@ -243,10 +261,37 @@ for what, (event, change) in mutations.items():
     elif validator.is_valid(changed(event, change)):
         problems.append(f"the schema accepts {what}")
 
+# the second scan named another folder: the module deleted from the first one
+# stays in the list as it was, marked missing, and is counted at the end
+events_2, by_type_2 = read_events(events_file_2)
+listed_2 = read_list(list_file_2)
+end_2 = events_2[-1]
+moved = [event["entry"] for event in by_type_2["entry-finished"]]
+if sorted((ntpath.basename(entry["path"]), entry["status"]) for entry in moved) != [("moved.dll", "ok"),
+                                                                                   ("notes.dll", "unsupported")]:
+    problems.append(f"the second scan finished {[(e['path'], e['status']) for e in moved]}")
+if [(e["status"], e["architecture"]) for e in by_type_2["failure"]] != [("unsupported", "")]:
+    problems.append(f"the second scan's failures: {by_type_2['failure']}")
+found_2 = by_type_2["modules-found"][0]
+if (found_2["count"], found_2["toScan"], found_2["unchanged"], found_2["notForAServer"]) != (2, 1, 0, 1):
+    problems.append(f"the second scan found {found_2}")
+expected = []
+for entry in listed:
+    if ntpath.basename(entry["path"]) == "plain_effect.dll":
+        entry = dict(entry, missing=True)
+    expected.append(entry)
+if collections.Counter(map(canonical, listed_2)) != collections.Counter(map(canonical, expected + moved)):
+    problems.append("the second list is not the first one with plain_effect.dll marked missing and moved.dll added")
+for member, value in {"missing": 1, "listEntries": len(listed) + 2, "entries": 2, "modulesSaved": 1,
+                      "listSaved": True}.items():
+    if end_2.get(member) != value:
+        problems.append(f"the second scan-ended says {member} {end_2.get(member)!r}, not {value!r}")
+
 for problem in problems[:40]:
     print(problem)
 print(f"{len(events)} events ({', '.join(f'{k} {len(v)}' for k, v in by_type.items())}); "
-      f"{len(listed)} list entries, statuses {dict(statuses)}")
+      f"{len(listed)} list entries, statuses {dict(statuses)}; then {len(events_2)} events, "
+      f"{end_2.get('missing')} missing of {len(listed_2)} list entries")
 sys.exit(1 if problems else 0)
 PYTHON
   fail "the events and the schema or the list disagree (above); the events are $work/events.jsonl"
