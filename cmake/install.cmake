@@ -3,7 +3,7 @@
 #   bin/      ScanServer-<arch>.exe and heliodrum-scan.exe       (component servers)
 #   lib/      heliodrum_host and the libraries it links          (component development)
 #   include/heliodrum/  host/**/*.h, toolkit/*.h, third_party/nlohmann
-#   share/heliodrum/plugin-list.schema.json
+#   share/heliodrum/plugin-list.schema.json, scan-events.schema.json
 #   lib/cmake/HeliodrumScan/  the package: find_package(HeliodrumScan) gives
 #             Heliodrum::host
 # One prefix holds one architecture's library; the other architecture's
@@ -53,7 +53,9 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/toolkit/ DESTINATION ${HELIODRUM_INCLUDE
 # the build's own copy, the one the host was compiled with
 install(DIRECTORY ${CMAKE_BINARY_DIR}/third_party/nlohmann DESTINATION ${HELIODRUM_INCLUDE_DESTINATION}/third_party
         COMPONENT development)
-install(FILES ${PROJECT_SOURCE_DIR}/host/plugin-list.schema.json DESTINATION share/heliodrum COMPONENT development)
+# side by side: the events' schema refers to the list's by its file name
+install(FILES ${PROJECT_SOURCE_DIR}/host/plugin-list.schema.json ${PROJECT_SOURCE_DIR}/host/scan-events.schema.json
+        DESTINATION share/heliodrum COMPONENT development)
 
 install(EXPORT HeliodrumScanTargets NAMESPACE Heliodrum:: DESTINATION ${HELIODRUM_PACKAGE_DESTINATION}
         COMPONENT development)

@@ -199,6 +199,7 @@ SScanRun RunScan(const SScanOptions& options, const SScanHooks& hooks) {
     SScanEnd end;
     end.scanned = run.scanned;
     end.listEntries = run.list.size();
+    end.missing = MissingEntries(run.list);
     end.seconds = run.facts.seconds;
     end.listPath = ToUtf8(options.listPath);
     end.listSaved = run.exitCode == 0;
