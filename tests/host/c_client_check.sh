@@ -101,7 +101,8 @@ mkdir -p "$work/plugins/whole" "$work/plugins/cancelled" || fail "cannot make th
 for name in plain_effect shell entry_faults; do
   cp "$bin/plugins/$name.dll" "$work/plugins/whole/" || fail "missing test plug-in $name.dll"
 done
-cp "$bin/plugins/shell.dll" "$work/plugins/cancelled/" || fail "missing shell.dll"
+# first in the queue (by name), so the cancel lands in or right after it
+cp "$bin/plugins/shell.dll" "$work/plugins/cancelled/a_shell.dll" || fail "missing shell.dll"
 for number in $(seq -w 1 40); do
   cp "$bin/bench-plugins/builds_tables.dll" "$work/plugins/cancelled/builds_tables_$number.dll" ||
     fail "missing bench-plugins/builds_tables.dll"

@@ -282,7 +282,7 @@ static void ScanCancelled(const char* work) {
         char* path = Field(heliodrum_list_entry_path, list, i);
         char* sub = Field(heliodrum_list_entry_sub_id, list, i);
         char* status = Field(heliodrum_list_entry_status, list, i);
-        const int isShell = Contains(path, "\\shell.dll");
+        const int isShell = Contains(path, "\\a_shell.dll");
         CHECK(status && strcmp(status, "ok") == 0, "%s %s: %s", path, sub, status);
         if (sub && !sub[0]) ++modules;
         if (isShell) ++shellEntries;
