@@ -8,24 +8,13 @@
 # test plug-ins (a scan through the callback, a polled scan it cancels).
 #
 # usage: c_client_check.sh x86|x64 <build tree> <toolchain file> <work folder>
-set -uo pipefail
-arch=${1:?arch}
-shift
-tree=$(realpath -m "${1:?build tree}")
-toolchain=$(realpath -m "${2:?toolchain file}")
-work=$(realpath -m "${3:?work folder}")
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-root=$(cd "$here/../.." && pwd)
-fail() { echo "c client check: $*" >&2; exit 1; }
+check="c client check"
+. "$(dirname "${BASH_SOURCE[0]}")/installed_package.sh" "$@"
 case $arch in
   x64) triple=x86_64-w64-mingw32 msvc_target=x86_64-pc-windows-msvc ;;
   x86) triple=i686-w64-mingw32 msvc_target=i686-pc-windows-msvc ;;
   *) fail "unknown architecture $arch" ;;
 esac
-
-rm -rf "$work" && mkdir -p "$work" || fail "cannot use $work"
-prefix=$work/prefix
-cmake --install "$tree" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "install failed"; }
 for file in bin/heliodrum_scan.dll bin/ScanServer-$arch.exe include/heliodrum_scan.h lib/libheliodrum_scan.dll.a \
             lib/heliodrum_scan.lib lib/heliodrum_scan.def; do
   [ -f "$prefix/$file" ] || fail "the prefix lacks $file"
@@ -88,12 +77,7 @@ else
 fi
 
 # The client, built against the installed package alone.
-cmake -S "$here/c_client" -B "$work/client" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_PREFIX_PATH="$prefix" >"$work/configure.log" 2>&1 ||
-  { cat "$work/configure.log"; fail "configuring the client failed"; }
-cmake --build "$work/client" >"$work/build.log" 2>&1 || { cat "$work/build.log"; fail "building the client failed"; }
-grep -q "HeliodrumScan_DIR:PATH=$prefix/lib/cmake/HeliodrumScan" "$work/client/CMakeCache.txt" ||
-  fail "the client found another package: $(grep HeliodrumScan_DIR "$work/client/CMakeCache.txt")"
+build_consumer "$here/c_client" "$work/client"
 
 # Its plug-ins: a scan that runs to its end, and one to cancel.
 bin=$tree/bin

@@ -84,6 +84,10 @@ typedef struct {
     int entriesFinished;
     int scanEnded;
     int afterEnd;
+    /* the scan's handle, set by the starting thread once start returns */
+    void* volatile scan;
+    int ownCallsChecked;
+    int ownCallsAllowed; /* waits and results on its own scan that did not refuse */
 } SCallbackCounts;
 
 /* The number after `member` ("\"seq\":") in an event's text; -1 without one. */
@@ -100,6 +104,18 @@ static void HELIODRUM_SCAN_CALL OnEvent(void* context, const char* event_json) {
     if (counts->scanEnded) ++counts->afterEnd;
     if (Contains(event_json, "\"type\":\"entry-finished\"")) ++counts->entriesFinished;
     if (Contains(event_json, "\"type\":\"scan-ended\"")) ++counts->scanEnded;
+    {
+        /* waiting for its own scan, or taking its result, from inside its
+           callback would wait for the callback itself: refused */
+        heliodrum_scan* scan = (heliodrum_scan*)InterlockedCompareExchangePointer((void* volatile*)&counts->scan, NULL, NULL);
+        int32_t exitCode;
+        if (scan && Contains(event_json, "\"type\":\"entry-finished\"")) {
+            ++counts->ownCallsChecked;
+            /* a second, not forever: a wait that is not refused must not hang the test */
+            if (heliodrum_scan_wait(scan, 1000) != HELIODRUM_SCAN_E_STATE) ++counts->ownCallsAllowed;
+            if (heliodrum_scan_result(scan, &exitCode, NULL, NULL, NULL) != HELIODRUM_SCAN_E_STATE) ++counts->ownCallsAllowed;
+        }
+    }
 }
 
 static heliodrum_scan_options* Options(const char* folder, const char* list, const char* dumps) {
@@ -163,7 +179,7 @@ static void ScanWhole(const char* arch, const char* work) {
     char* listPath = Join(work, "whole.json");
     char* dumps = Join(work, "whole-dumps");
     heliodrum_scan_options* options = Options(folder, listPath, dumps);
-    SCallbackCounts counts = {0, 0, 0, 0, 0};
+    SCallbackCounts counts = {0, 0, 0, 0, 0, NULL, 0, 0};
     heliodrum_scan* scan = NULL;
     heliodrum_list* list = NULL;
     char* error = NULL;
@@ -177,6 +193,7 @@ static void ScanWhole(const char* arch, const char* work) {
     CHECK(heliodrum_scan_start(options, &scan, &error) == HELIODRUM_SCAN_OK && scan, "start: %s", error);
     heliodrum_scan_options_destroy(options); /* the scan keeps its own copy */
     if (!scan) return;
+    InterlockedExchangePointer((void* volatile*)&counts.scan, scan);
     CHECK(heliodrum_scan_next_event(scan, 0, &text) == HELIODRUM_SCAN_E_STATE && text == NULL,
           "events are not polled in this scan");
     CHECK(heliodrum_scan_wait(scan, 600000) == HELIODRUM_SCAN_OK, "the scan did not end");
@@ -187,6 +204,9 @@ static void ScanWhole(const char* arch, const char* work) {
     CHECK(counts.outOfOrder == 0, "%d events out of order", counts.outOfOrder);
     CHECK(counts.scanEnded == 1 && counts.afterEnd == 0, "scan-ended %d times, %d events after it", counts.scanEnded,
           counts.afterEnd);
+    CHECK(counts.ownCallsChecked > 0 && counts.ownCallsAllowed == 0,
+          "wait and result on its own scan from its callback: %d of %d calls not refused", counts.ownCallsAllowed,
+          counts.ownCallsChecked * 2);
 
     CHECK(heliodrum_list_open(listPath, &list, &error) == HELIODRUM_SCAN_OK && list, "list: %s", error);
     if (!list) return;
