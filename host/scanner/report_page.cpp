@@ -134,7 +134,7 @@ std::string MissingMark(const Json& entry) {
     return IsMissing(entry) ? " <span class=\"mark-missing\" title=\"its module file is gone\">missing</span>" : "";
 }
 
-// The attribute that greys out a missing entry's row.
+// A table row's start tag; a missing entry's row is greyed.
 std::string RowClass(const Json& entry) { return IsMissing(entry) ? "<tr class=\"missing\">" : "<tr>"; }
 
 std::string StatusBadge(const std::string& status) {
