@@ -45,7 +45,8 @@
  *     scan and any function of the list and version groups. It must not call
  *     heliodrum_scan_wait, heliodrum_scan_result, heliodrum_scan_next_event
  *     or heliodrum_scan_close on its own scan (wait and close would wait for
- *     the callback itself; they return HELIODRUM_SCAN_E_STATE there).
+ *     the callback itself): there the first three return
+ *     HELIODRUM_SCAN_E_STATE and close does nothing.
  *   - A list handle is read only: its functions may be called from any
  *     thread, also at the same time; heliodrum_list_close once, at the end.
  *   - Close every scan before the library is unloaded (FreeLibrary) or the

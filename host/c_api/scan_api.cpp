@@ -2,6 +2,7 @@
 // cancel, wait, result and close (heliodrum_scan.h).
 #include <windows.h>
 
+#include <cstring>
 #include <system_error>
 
 #include "host/c_api/c_boundary.h"
@@ -88,11 +89,11 @@ int32_t HELIODRUM_SCAN_CALL heliodrum_scan_options_set_report_path(heliodrum_sca
 
 int32_t HELIODRUM_SCAN_CALL heliodrum_scan_options_set_server(heliodrum_scan_options* options, const char* architecture,
                                                               const char* path) {
-    if (!architecture) return HELIODRUM_SCAN_E_ARGUMENT;
-    const std::string name = architecture;
-    if (name != "x86" && name != "x64") return HELIODRUM_SCAN_E_ARGUMENT;
-    return SetText(options, path, [&name](heliodrum_scan_options& o, const std::wstring& text) {
-        (name == "x86" ? o.options.serverX86 : o.options.serverX64) = text;
+    if (!architecture || (std::strcmp(architecture, "x86") != 0 && std::strcmp(architecture, "x64") != 0))
+        return HELIODRUM_SCAN_E_ARGUMENT;
+    const bool x86 = std::strcmp(architecture, "x86") == 0;
+    return SetText(options, path, [x86](heliodrum_scan_options& o, const std::wstring& text) {
+        (x86 ? o.options.serverX86 : o.options.serverX64) = text;
     });
 }
 

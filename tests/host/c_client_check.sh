@@ -68,8 +68,12 @@ int probe(void) { return heliodrum_scan_version(0); }
 C
   clang --target=$msvc_target -ffreestanding -I"$prefix/include" -c "$work/msvc_probe.c" -o "$work/msvc_probe.obj" &&
     lld-link /nologo /nodefaultlib /entry:probe /subsystem:console /out:"$work/msvc_probe.exe" "$work/msvc_probe.obj" \
-             "$prefix/lib/heliodrum_scan.lib" >"$work/msvc-link.log" 2>&1 ||
-    { cat "$work/msvc-link.log"; fail "a host linked by an MSVC-style linker against heliodrum_scan.lib failed to build"; }
+             "$prefix/lib/heliodrum_scan.lib" >"$work/msvc-link.log" 2>&1 || {
+    cat "$work/msvc-link.log"
+    grep -qi safeseh "$work/msvc-link.log" &&
+      fail "heliodrum_scan.lib's x86 objects are not marked safe for /SAFESEH (GNU dlltool's are not; the build uses LLVM's dlltool where it finds one)"
+    fail "a host linked by an MSVC-style linker against heliodrum_scan.lib failed to build"
+  }
   msvc_linked=1
 else
   echo "msvc import library: names checked; clang and lld-link are not installed, so not linked"
