@@ -10,7 +10,7 @@
 namespace heliodrum_test {
 namespace {
 
-TEST(HostEnvironment, AnEntryPointThatCreatesACOMObjectFindsCOMReady) {
+TEST(HostEnvironment, AnEntryPointThatUsesCOMAndOLEFindsThemReady) {
     CServerSession server;
     const std::string path = heliodrum::ToUtf8(TestPluginPath(kNeedsComPlugin));
     const std::vector<std::string> answer = server.Ask(path);

@@ -1,8 +1,10 @@
 // A plug-in that takes the host's COM and OLE for granted: its entry point
-// creates a shell link object and takes the OLE clipboard without initialising
-// either itself, does not look at the results and calls through the pointers
-// it got. Under a host that has not initialised OLE on the calling thread a
-// pointer stays null and the call faults.
+// creates a shell link object without initialising COM itself, does not look
+// at the result and calls through the pointer it got; then it clears what it
+// may have left on the clipboard through OLE, which only a thread that
+// OleInitialize prepared may do, and treats a refusal as a failed start (no
+// effect). A window on the thread (the server's badge) can give it a COM
+// apartment by the way, but never OLE: only a host's OleInitialize does.
 #include <windows.h>
 #include <objbase.h>
 #include <ole2.h>
@@ -18,10 +20,7 @@ AEffect* Enter(AEffect* effect) {
                      reinterpret_cast<void**>(&link));
     link->SetDescription(L"Heliodrum test link");
     link->Release();
-    // the clipboard exists only for a thread that OleInitialize prepared
-    IDataObject* clipboard = nullptr;
-    OleGetClipboard(&clipboard);
-    clipboard->Release();
+    if (FAILED(OleSetClipboard(nullptr))) return nullptr;
     return effect;
 }
 
