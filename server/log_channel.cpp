@@ -2,13 +2,17 @@
 
 #include <windows.h>
 
+#include <atomic>
+
 #include "server/process_handles.h"
 #include "toolkit/text_conversion.h"
 
 namespace {
 
 // The open batch: the thread it belongs to (0: none) and its lines so far.
-DWORD g_batchThread = 0;
+// Other threads read the owner only to see that it is not them, while the
+// owner sets and clears it: atomic so that read is defined.
+std::atomic<DWORD> g_batchThread{0};
 CNarrowString g_batchLines;
 
 // A host that closed or broke the pipe loses the bytes; the request loop then
@@ -52,7 +56,7 @@ void WriteLogLine(const char* tag, const wchar_t* format, const SFormatArg* args
     const CWideString message = KeepOnOneLine(FormatArgs(format, args, argCount));
     const CNarrowString utf8 = WideToUtf8(message.Text());
     line.Insert(-1, utf8.Text());
-    if (g_batchThread != 0 && g_batchThread == GetCurrentThreadId()) {
+    if (g_batchThread == GetCurrentThreadId()) {  // no thread has id 0
         if (g_batchLines.Insert(-1, line.Text())) return;
         // no room to collect: what was collected goes first, to keep the order
         if (!g_batchLines.IsEmpty()) Send(g_batchLines);
