@@ -46,6 +46,7 @@ public:
     uint32_t code = 0xC0000005;
     uint64_t address = 0x10001A2B;
     std::vector<uint64_t> parameters = {1, 0};
+    std::vector<uint8_t> exceptionContext;  // the faulting thread's CONTEXT at the fault; empty: none
     std::vector<SModule> modules = {{0x10000000, 0x8000, u"C:\\plugins\\plug.dll"},
                                     {0x7FF000000000, 0x100000, u"C:\\windows\\system32\\ntdll.dll"}};
     std::vector<SThread> threads = {{100, 0, {}, {}}, {200, 0, {}, {}}};
@@ -75,6 +76,7 @@ public:
             Set32(slot + 8, static_cast<uint32_t>(at));
         };
         std::vector<size_t> contextSlots, stackSlots;
+        size_t exceptionContextSlot = 0;
         if (withException) {
             exceptionAt = bytes.size();
             Put32(exceptionThread);
@@ -86,7 +88,8 @@ public:
             Put32(static_cast<uint32_t>(parameters.size()));
             Put32(0);
             for (size_t i = 0; i < kExceptionParameters; ++i) Put64(i < parameters.size() ? parameters[i] : 0);
-            Put32(0);  // the context's location: left empty
+            exceptionContextSlot = bytes.size();
+            Put32(0);  // the context's location: placed at the end
             Put32(0);
             stream(ExceptionStream, exceptionAt);
         }
@@ -143,6 +146,7 @@ public:
             Place(contextSlots[i], threads[i].context);
             Place(stackSlots[i], threads[i].stack);
         }
+        if (withException) Place(exceptionContextSlot, exceptionContext);
         return bytes;
     }
 

@@ -108,5 +108,22 @@ TEST(ServerDump, AFaultOnAThreadOfThePluginSaysSo) {
     std::printf("entry_thread_faults (%s): %s\n", BuildArch().c_str(), crash.text.c_str());
 }
 
+// An exception the plug-in raises itself lies in the system's RaiseException;
+// the plug-in's own frame below it is named too.
+TEST(ServerDump, AnExceptionThePluginRaisesNamesItsOwnFrame) {
+    CScratchFolder folder;
+    const std::wstring path = CrashDumpOf("entry_raises_heap_corruption", folder.Path());
+    ASSERT_FALSE(path.empty());
+    const heliodrum::SCrashDescription crash = heliodrum::DescribeCrashFile(path);
+    ASSERT_TRUE(crash.readable) << crash.problem;
+    EXPECT_EQ(0xC0000374u, crash.code);
+    EXPECT_NE("entry_raises_heap_corruption.dll", crash.module) << "the fault lies in a system module";
+    EXPECT_EQ("entry_raises_heap_corruption.dll", crash.raisedFromModule) << crash.text;
+    EXPECT_GE(crash.raisedFromOffset, 0x1000u) << "past the headers, in the code";
+    EXPECT_NE(std::string::npos, crash.text.find("heap corruption in "));
+    EXPECT_NE(std::string::npos, crash.text.find(", raised from entry_raises_heap_corruption.dll+0x")) << crash.text;
+    std::printf("entry_raises_heap_corruption (%s): %s\n", BuildArch().c_str(), crash.text.c_str());
+}
+
 }  // namespace
 }  // namespace heliodrum_test
