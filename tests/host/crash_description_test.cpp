@@ -164,5 +164,30 @@ TEST(CrashDescription, AnExceptionRaisedInASystemModuleNamesWhereItWasRaisedFrom
     }
 }
 
+// The crash filter's note names what the code hides (under the x86 emulator a
+// stack overflow and a fast fail arrive as illegal instructions); the code
+// itself stays.
+TEST(CrashDescription, TheFiltersNoteNamesWhatTheCodeHides) {
+    const struct {
+        const char* comment;
+        const char* text;
+    } cases[] = {
+        {"heliodrum: stack-overflow", "stack overflow in plug.dll+0x1A2B"},
+        {"heliodrum: fast-fail", "a fast fail (the plug-in ended the process at once) in plug.dll+0x1A2B"},
+        {"some other writer's comment", "illegal instruction in plug.dll+0x1A2B"},
+        {"", "illegal instruction in plug.dll+0x1A2B"},
+    };
+    for (const auto& test : cases) {
+        CDumpBuilder builder;
+        builder.code = 0xC000001D;
+        builder.parameters = {};
+        builder.comment = test.comment;
+        const SCrashDescription crash = DescribeCrash(builder.Build());
+        ASSERT_TRUE(crash.readable) << crash.problem;
+        EXPECT_EQ(test.text, crash.text) << test.comment;
+        EXPECT_EQ(0xC000001Du, crash.code) << test.comment;
+    }
+}
+
 }  // namespace
 }  // namespace heliodrum

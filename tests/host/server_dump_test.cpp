@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "host/crashes/crash_description.h"
+#include "host/servers/answer_verdict.h"
 #include "host/servers/dump_files.h"
 #include "tests/host/started_server.h"
 
@@ -106,6 +107,53 @@ TEST(ServerDump, AFaultOnAThreadOfThePluginSaysSo) {
     ASSERT_GT(crash.text.size(), suffix.size());
     EXPECT_EQ(suffix, crash.text.substr(crash.text.size() - suffix.size())) << crash.text;
     std::printf("entry_thread_faults (%s): %s\n", BuildArch().c_str(), crash.text.c_str());
+}
+
+// However the emulator delivers it, a stack overflow is named as one, in the
+// plug-in's module; the code the exception carried stays in the details.
+TEST(ServerDump, AStackOverflowIsNamedAsOneOnEveryArchitecture) {
+    CScratchFolder folder;
+    const std::wstring path = CrashDumpOf("hostile_stack_overflow", folder.Path());
+    ASSERT_FALSE(path.empty());
+    const heliodrum::SCrashDescription crash = heliodrum::DescribeCrashFile(path);
+    ASSERT_TRUE(crash.readable) << crash.problem;
+    EXPECT_EQ("stack overflow", crash.kind);
+    EXPECT_EQ(0u, crash.text.find("stack overflow in hostile_stack_overflow.dll+0x")) << crash.text;
+    if (BuildArch() == "x64") EXPECT_EQ(0xC00000FDu, crash.code);
+    std::printf("hostile_stack_overflow (%s): %s (code 0x%08X)\n", BuildArch().c_str(), crash.text.c_str(),
+                static_cast<unsigned>(crash.code));
+}
+
+// A fast fail ends the process at once where the system handles it (Windows,
+// the 64-bit Wine): no dump, and the exit code says why. Under the x86
+// emulator it reaches the filter as an illegal instruction at the `int 0x29`,
+// which the dump's note names as a fast fail in the plug-in's module.
+TEST(ServerDump, AFastFailIsNamedWithOrWithoutADump) {
+    CScratchFolder folder;
+    auto server = StartWithRequest("entry_fast_fails", folder.Path());
+    ASSERT_TRUE(server);
+    std::vector<std::string> lines;
+    EXPECT_EQ(heliodrum::EAskEnd::kCrashed, server->Collect(lines, GetTickCount64() + kServerWaitMs));
+    const heliodrum::SServerEnd end = server->WaitForEnd(kServerWaitMs);
+    ASSERT_TRUE(end.exited);
+    const heliodrum::SCrashDescription crash =
+        end.dump.empty() ? heliodrum::SCrashDescription() : heliodrum::DescribeCrashFile(end.dump);
+    heliodrum::SPluginEntry entry;
+    heliodrum::JudgeCrash(lines, end.exited, end.exitCode, end.dump, crash, entry);
+    std::printf("entry_fast_fails (%s): %s\n", BuildArch().c_str(), entry.reason.c_str());
+    if (BuildArch() == "x64") {
+        EXPECT_EQ(0xC0000409u, end.exitCode);
+        EXPECT_TRUE(end.dump.empty());
+        EXPECT_EQ("the plug-in ended the server process (exit code 0xC0000409: a fast fail or failed security check: "
+                  "the plug-in ended the process at once, before any handler could write a dump); no dump was written",
+                  entry.reason);
+    } else {
+        EXPECT_EQ(9u, end.exitCode);
+        ASSERT_FALSE(end.dump.empty());
+        ASSERT_TRUE(crash.readable) << crash.problem;
+        EXPECT_EQ(0u, entry.reason.find("a fast fail (the plug-in ended the process at once) in entry_fast_fails.dll+0x"))
+            << entry.reason;
+    }
 }
 
 // An exception the plug-in raises itself lies in the system's RaiseException;
