@@ -119,7 +119,9 @@ TEST(ServerDump, AStackOverflowIsNamedAsOneOnEveryArchitecture) {
     ASSERT_TRUE(crash.readable) << crash.problem;
     EXPECT_EQ("stack overflow", crash.kind);
     EXPECT_EQ(0u, crash.text.find("stack overflow in hostile_stack_overflow.dll+0x")) << crash.text;
-    if (BuildArch() == "x64") EXPECT_EQ(0xC00000FDu, crash.code);
+    if (BuildArch() == "x64") {
+        EXPECT_EQ(0xC00000FDu, crash.code);
+    }
     std::printf("hostile_stack_overflow (%s): %s (code 0x%08X)\n", BuildArch().c_str(), crash.text.c_str(),
                 static_cast<unsigned>(crash.code));
 }
