@@ -25,6 +25,17 @@ std::wstring CrashDumpOf(const char* plugin, const std::wstring& folder) {
     return end.dump;
 }
 
+// The crash `plugin` leaves, in words; not readable (with the problem) when the
+// server left no dump.
+heliodrum::SCrashDescription DescribedCrashOf(const char* plugin) {
+    CScratchFolder folder;
+    const std::wstring path = CrashDumpOf(plugin, folder.Path());
+    if (!path.empty()) return heliodrum::DescribeCrashFile(path);
+    heliodrum::SCrashDescription none;
+    none.problem = "no dump";
+    return none;
+}
+
 struct SReadDump {
     std::vector<uint8_t> bytes;
     heliodrum::SMinidump dump;
@@ -95,10 +106,7 @@ TEST(ServerDump, AFaultInTheEntryPointIsNamedWithItsModuleOnTheMainThread) {
 }
 
 TEST(ServerDump, AFaultOnAThreadOfThePluginSaysSo) {
-    CScratchFolder folder;
-    const std::wstring path = CrashDumpOf("entry_thread_faults", folder.Path());
-    ASSERT_FALSE(path.empty());
-    const heliodrum::SCrashDescription crash = heliodrum::DescribeCrashFile(path);
+    const heliodrum::SCrashDescription crash = DescribedCrashOf("entry_thread_faults");
     ASSERT_TRUE(crash.readable) << crash.problem;
     ExpectTheFaultOfWriteThroughNull(crash);
     EXPECT_EQ("entry_thread_faults.dll", crash.module);
@@ -112,10 +120,7 @@ TEST(ServerDump, AFaultOnAThreadOfThePluginSaysSo) {
 // However the emulator delivers it, a stack overflow is named as one, in the
 // plug-in's module; the code the exception carried stays in the details.
 TEST(ServerDump, AStackOverflowIsNamedAsOneOnEveryArchitecture) {
-    CScratchFolder folder;
-    const std::wstring path = CrashDumpOf("hostile_stack_overflow", folder.Path());
-    ASSERT_FALSE(path.empty());
-    const heliodrum::SCrashDescription crash = heliodrum::DescribeCrashFile(path);
+    const heliodrum::SCrashDescription crash = DescribedCrashOf("hostile_stack_overflow");
     ASSERT_TRUE(crash.readable) << crash.problem;
     EXPECT_EQ("stack overflow", crash.kind);
     EXPECT_EQ(0u, crash.text.find("stack overflow in hostile_stack_overflow.dll+0x")) << crash.text;
@@ -161,10 +166,7 @@ TEST(ServerDump, AFastFailIsNamedWithOrWithoutADump) {
 // An exception the plug-in raises itself lies in the system's RaiseException;
 // the plug-in's own frame below it is named too.
 TEST(ServerDump, AnExceptionThePluginRaisesNamesItsOwnFrame) {
-    CScratchFolder folder;
-    const std::wstring path = CrashDumpOf("entry_raises_heap_corruption", folder.Path());
-    ASSERT_FALSE(path.empty());
-    const heliodrum::SCrashDescription crash = heliodrum::DescribeCrashFile(path);
+    const heliodrum::SCrashDescription crash = DescribedCrashOf("entry_raises_heap_corruption");
     ASSERT_TRUE(crash.readable) << crash.problem;
     EXPECT_EQ(0xC0000374u, crash.code);
     EXPECT_NE("entry_raises_heap_corruption.dll", crash.module) << "the fault lies in a system module";
