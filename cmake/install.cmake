@@ -2,10 +2,13 @@
 # host library instead of running the scanner:
 #   bin/      ScanServer-<arch>.exe and heliodrum-scan.exe       (component servers)
 #   lib/      heliodrum_host and the libraries it links          (component development)
+#   bin/heliodrum_scan.dll, include/heliodrum_scan.h and, in lib/, its import
+#             libraries (MinGW's libheliodrum_scan.dll.a, MSVC's heliodrum_scan.lib)
+#             and heliodrum_scan.def: the C interface        (component development)
 #   include/heliodrum/  host/**/*.h, toolkit/*.h, third_party/nlohmann
-#   share/heliodrum/plugin-list.schema.json
+#   share/heliodrum/plugin-list.schema.json, scan-events.schema.json
 #   lib/cmake/HeliodrumScan/  the package: find_package(HeliodrumScan) gives
-#             Heliodrum::host
+#             Heliodrum::host and Heliodrum::scan (the DLL)
 # One prefix holds one architecture's library; the other architecture's
 # server joins it with `cmake --install <other tree> --prefix P --component servers`.
 include(CMakePackageConfigHelpers)
@@ -46,6 +49,19 @@ endforeach()
 install(TARGETS ${_heliodrum_exported} EXPORT HeliodrumScanTargets
         ARCHIVE DESTINATION lib COMPONENT development
         INCLUDES DESTINATION ${HELIODRUM_INCLUDE_DESTINATION} ${HELIODRUM_INCLUDE_DESTINATION}/third_party)
+# The C interface's DLL: its own architecture's, never the other tree's (so not
+# in the servers component, which a second tree adds to a prefix).
+set_target_properties(heliodrum_scan PROPERTIES EXPORT_NAME scan)
+install(TARGETS heliodrum_scan EXPORT HeliodrumScanTargets
+        RUNTIME DESTINATION bin COMPONENT development
+        ARCHIVE DESTINATION lib COMPONENT development
+        INCLUDES DESTINATION include)
+install(FILES ${PROJECT_SOURCE_DIR}/host/c_api/heliodrum_scan.h DESTINATION include COMPONENT development)
+install(FILES ${PROJECT_SOURCE_DIR}/host/c_api/heliodrum_scan.def DESTINATION lib COMPONENT development)
+if(HELIODRUM_SCAN_MSVC_IMPORT_LIBRARY)
+  install(FILES ${HELIODRUM_SCAN_MSVC_IMPORT_LIBRARY} DESTINATION lib COMPONENT development)
+endif()
+
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/host/ DESTINATION ${HELIODRUM_INCLUDE_DESTINATION}/host
         COMPONENT development FILES_MATCHING PATTERN "*.h")
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/toolkit/ DESTINATION ${HELIODRUM_INCLUDE_DESTINATION}/toolkit
@@ -53,7 +69,9 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/toolkit/ DESTINATION ${HELIODRUM_INCLUDE
 # the build's own copy, the one the host was compiled with
 install(DIRECTORY ${CMAKE_BINARY_DIR}/third_party/nlohmann DESTINATION ${HELIODRUM_INCLUDE_DESTINATION}/third_party
         COMPONENT development)
-install(FILES ${PROJECT_SOURCE_DIR}/host/plugin-list.schema.json DESTINATION share/heliodrum COMPONENT development)
+# side by side: the events' schema refers to the list's by its file name
+install(FILES ${PROJECT_SOURCE_DIR}/host/plugin-list.schema.json ${PROJECT_SOURCE_DIR}/host/scan-events.schema.json
+        DESTINATION share/heliodrum COMPONENT development)
 
 install(EXPORT HeliodrumScanTargets NAMESPACE Heliodrum:: DESTINATION ${HELIODRUM_PACKAGE_DESTINATION}
         COMPONENT development)

@@ -6,6 +6,7 @@
 #include "host/crashes/minidump_format.h"
 #include "host/file_text.h"
 #include "host/hex_text.h"
+#include "host/path_parts.h"
 #include "host/utf8_text.h"
 
 namespace heliodrum {
@@ -294,10 +295,7 @@ const SDumpModule* ModuleAt(const SMinidump& dump, uint64_t address) {
     return nullptr;
 }
 
-std::string ModuleFileName(const SDumpModule& module) {
-    const size_t slash = module.path.find_last_of("\\/");
-    return slash == std::string::npos ? module.path : module.path.substr(slash + 1);
-}
+std::string ModuleFileName(const SDumpModule& module) { return FileNameOf(module.path); }
 
 bool ThreadRegisters(const std::vector<uint8_t>& bytes, const SMinidump& dump, const SDumpThread& thread,
                      uint64_t& instruction, uint64_t& stack, std::string& problem) {

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "host/utf8_text.h"
+#include "host/text_columns.h"
 #include "toolkit/scoped_handle.h"
 
 namespace heliodrum {
@@ -140,11 +141,6 @@ private:
     std::vector<SPluginLocation> m_locations;
 };
 
-// The columns of LocationsText.
-std::string Padded(const std::string& text, size_t width) {
-    return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
-}
-
 }  // namespace
 
 SLocationSources ReadLocationSources() {
@@ -258,7 +254,9 @@ std::string LocationsText(const std::vector<SPluginLocation>& locations, const S
     for (const SPluginLocation& location : locations) {
         const char* state = !location.exists ? "missing" : location.sameAs.empty() ? "scanned" : "repeat";
         const std::string folder = ToUtf8(location.folder);
-        text += "  " + Padded(location.format.empty() ? "any" : location.format, 6) + Padded(state, 9) + folder + "\n";
+        // a blank after each column, however long its text
+        text += "  " + Padded(location.format.empty() ? "any" : location.format, 5) + " " + Padded(state, 8) + " " +
+                folder + "\n";
         const std::string linuxPath = LinuxPathForDisplay(folder, map);
         if (linuxPath != folder) text += indent + linuxPath + "\n";
         if (!location.sameAs.empty()) text += indent + "the same folder as " + ToUtf8(location.sameAs) + "\n";

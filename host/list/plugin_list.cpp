@@ -142,6 +142,7 @@ Json EntryToJson(const SPluginEntry& entry) {
     json["seconds"] = entry.seconds;
     json["size"] = entry.size;
     json["modified"] = entry.modified;
+    if (entry.missing) json["missing"] = true;
     return json;
 }
 
@@ -170,6 +171,7 @@ bool EntryFromJson(const Json& json, SPluginEntry& entry) {
     uint32_t vst2Id = 0;
     if (entry.isSubPlugin && entry.format == EModuleFormat::kVst2 && !GetHexId(json, "subId", vst2Id)) return false;
     GetText(json, "dump", entry.dump);  // only crashes have one
+    GetBoolean(json, "missing", entry.missing);  // only entries whose file is gone have it
     // only failures have these; kept as they are, whatever they hold
     if (json.contains("crash") && json["crash"].is_object()) entry.crash = json["crash"];
     if (json.contains("windows") && json["windows"].is_array()) entry.windows = json["windows"];
@@ -278,6 +280,25 @@ bool LoadList(const std::wstring& path, std::vector<SPluginEntry>& entries, size
         return false;
     }
     return ListFromJsonText(text, entries, skipped, problem);
+}
+
+bool ModuleFileIsGone(const SPluginEntry& entry) {
+    const std::wstring file = FromUtf8(entry.binary.empty() ? entry.path : entry.binary);
+    if (GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+    switch (GetLastError()) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_DRIVE:
+        case ERROR_NOT_READY:  // a removable drive taken out
+        case ERROR_BAD_NETPATH:
+        case ERROR_BAD_NET_NAME: return true;
+        default: return false;
+    }
+}
+
+size_t MissingEntries(const std::vector<SPluginEntry>& entries) {
+    return static_cast<size_t>(
+        std::count_if(entries.begin(), entries.end(), [](const SPluginEntry& entry) { return entry.missing; }));
 }
 
 std::wstring ModuleKey(const std::wstring& path, EModuleFormat format, const std::string& architecture) {

@@ -68,6 +68,9 @@ struct SPluginEntry {
     double seconds = 0;
     uint64_t size = 0;
     std::string modified;  // the file's last write time, UTC, to 100 ns
+    // The module's file is gone: the entry is kept as it was, from a folder
+    // the last scan did not name, so a host knows not to offer it.
+    bool missing = false;
 };
 
 // One entry as the list file holds it.
@@ -83,6 +86,13 @@ bool ListFromJsonText(const std::string& text, std::vector<SPluginEntry>& entrie
 bool SaveList(const std::wstring& path, const std::vector<SPluginEntry>& entries, std::string& problem);
 // A missing file is an empty list, not a failure.
 bool LoadList(const std::wstring& path, std::vector<SPluginEntry>& entries, size_t& skipped, std::string& problem);
+
+// Whether the module file an entry describes is no longer on disk: the file
+// the server loaded (a VST3 bundle's binary) or else the path. A file that
+// cannot be looked at for another reason (access denied) is not gone.
+bool ModuleFileIsGone(const SPluginEntry& entry);
+// How many entries are marked missing.
+size_t MissingEntries(const std::vector<SPluginEntry>& entries);
 
 // Modules first by path (without case) and architecture, each followed by its
 // sub-plug-ins by id.

@@ -66,7 +66,8 @@ SScanPlan PlanScan(const std::vector<SPluginEntry>& previous, const std::vector<
         }
         bool changed = false, blacklisted = false, allOk = true;
         for (const SPluginEntry* entry : last->second) {
-            changed |= entry->size != module.stamp.size || entry->modified != module.stamp.modified;
+            // a file that was gone and is back may be any build of the plug-in
+            changed |= entry->size != module.stamp.size || entry->modified != module.stamp.modified || entry->missing;
             blacklisted |= IsBlacklisting(entry->status);
             allOk &= entry->status == EScanStatus::kOk;
         }
@@ -84,6 +85,7 @@ SScanPlan PlanScan(const std::vector<SPluginEntry>& previous, const std::vector<
 
     std::vector<std::wstring> foldedRoots;
     for (const std::wstring& root : roots) foldedRoots.push_back(FoldCase(FullPath(root)));
+    const auto isGone = options.moduleIsGone ? options.moduleIsGone : ModuleFileIsGone;
     for (const auto& module : byModule) {
         if (present.count(module.first)) continue;
         if (IsUnder(module.first, foldedRoots)) {
@@ -91,7 +93,12 @@ SScanPlan PlanScan(const std::vector<SPluginEntry>& previous, const std::vector<
             plan.droppedKeys.push_back(module.first);
             continue;
         }
-        for (const SPluginEntry* entry : module.second) plan.entries.push_back(*entry);
+        const bool gone = isGone(*module.second.front());
+        plan.keptElsewhere[module.first] = gone;
+        for (const SPluginEntry* entry : module.second) {
+            plan.entries.push_back(*entry);
+            plan.entries.back().missing = gone;
+        }
     }
     return plan;
 }
@@ -110,13 +117,24 @@ std::vector<SPluginEntry> MergeResults(std::vector<SPluginEntry> kept, const std
 std::vector<SPluginEntry> MergeIntoCurrentList(const std::vector<SPluginEntry>& current, const SScanPlan& plan,
                                               const std::vector<SPluginEntry>& results) {
     const std::set<std::wstring> dropped(plan.droppedKeys.begin(), plan.droppedKeys.end());
+    const std::set<std::wstring> found(plan.foundKeys.begin(), plan.foundKeys.end());
     std::vector<SPluginEntry> kept;
-    for (const SPluginEntry& entry : current)
-        if (!dropped.count(ModuleKey(entry))) kept.push_back(entry);
+    for (const SPluginEntry& entry : current) {
+        const std::wstring key = ModuleKey(entry);
+        if (dropped.count(key)) continue;
+        kept.push_back(entry);
+        // a found module's file is there, even when a stop left its old
+        // entries in place; a module this scan did not look at keeps the mark
+        // the current file gives it
+        const auto elsewhere = plan.keptElsewhere.find(key);
+        if (found.count(key))
+            kept.back().missing = false;
+        else if (elsewhere != plan.keptElsewhere.end())
+            kept.back().missing = elsewhere->second;
+    }
     // what this scan decided about the modules it found without asking a
     // server (unchanged ones, unscannable files) is as new as what it
     // scanned; entries of modules elsewhere are the current file's business
-    const std::set<std::wstring> found(plan.foundKeys.begin(), plan.foundKeys.end());
     std::vector<SPluginEntry> fresh;
     for (const SPluginEntry& entry : plan.entries)
         if (found.count(ModuleKey(entry))) fresh.push_back(entry);

@@ -1,6 +1,8 @@
 #pragma once
 // Decides, from the last list and what is on disk now, which modules a scan
 // must ask a server about and which entries it keeps as they are.
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,9 @@ namespace heliodrum {
 struct SPlanOptions {
     bool rescanAll = false;    // scan unchanged modules too (not the blacklisted ones)
     bool retryFailed = false;  // scan modules whose last scan did not end well, timeouts and crashes included
+    // Whether an entry's module file is gone (one entry of each module is
+    // asked); empty: ModuleFileIsGone, which looks on disk.
+    std::function<bool(const SPluginEntry&)> moduleIsGone;
 };
 
 struct SScanPlan {
@@ -22,10 +27,15 @@ struct SScanPlan {
     size_t dropped = 0;                 // modules of the last list that are gone from a scanned folder
     std::vector<std::wstring> droppedKeys;  // their ModuleKey
     std::vector<std::wstring> foundKeys;    // the ModuleKey of every module found on disk
+    // Modules of the last list kept from folders this scan did not name, by
+    // ModuleKey: whether their file is gone.
+    std::map<std::wstring, bool> keptElsewhere;
 };
 
 // `roots` are the scanned folders: an entry under one of them whose file is no
-// longer there leaves the list; entries elsewhere stay.
+// longer there leaves the list; entries elsewhere stay, marked missing when
+// their file is gone (and not when it is there). A missing module that is
+// found again is scanned again, whatever its file's stamp says.
 SScanPlan PlanScan(const std::vector<SPluginEntry>& previous, const std::vector<SModuleFile>& found,
                    const std::vector<std::wstring>& roots, const SPlanOptions& options);
 
@@ -40,7 +50,9 @@ std::vector<SPluginEntry> MergeResults(std::vector<SPluginEntry> kept, const std
 
 // The list to save: what is in the list file now (another scan may have
 // written it since this one began), without the modules this scan found gone,
-// with this scan's entries in place of their modules' old ones.
+// with this scan's entries in place of their modules' old ones; entries kept
+// from elsewhere carry the missing mark the plan gave their modules, and
+// entries of modules found on disk none.
 std::vector<SPluginEntry> MergeIntoCurrentList(const std::vector<SPluginEntry>& current, const SScanPlan& plan,
                                               const std::vector<SPluginEntry>& results);
 

@@ -34,7 +34,9 @@ struct SPoolEvent {
     enum class EKind {
         kRequestStarted,  // `entry` says what is asked for (its status is not known yet)
         kServerStarted,
-        kServerRetired,   // `why` says why: "finished", "crashed", "hung", "stray lines", "another architecture"
+        // `why` says why: "finished", "ended", "crashed", "hung", "slow", "stray lines",
+        // "answer not its own", "another architecture"
+        kServerRetired,
     };
     EKind kind = EKind::kRequestStarted;
     size_t worker = 0;

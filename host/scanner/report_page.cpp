@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <set>
 
 #include "host/file_text.h"
@@ -54,7 +55,11 @@ dt { color: #5a6069; }
 dd { margin: 0; }
 .window { border: 1px dashed #b9bec6; padding: 6px 10px; margin: 8px 0; display: inline-block; vertical-align: top; }
 .window img { display: block; border: 1px solid #9aa0a8; margin-top: 6px; max-width: 100%; }
-.missing { color: #c53030; }
+.picture-problem { color: #c53030; }
+tr.missing td, .failure.missing, .failure.missing dd { color: #8a8f98; }
+.missing .status { opacity: 0.5; }
+.failure.missing { border-left-color: #b9bec6; background: #f4f5f7; }
+.mark-missing { display: inline-block; border: 1px solid #8a8f98; border-radius: 3px; padding: 0 5px; font-size: 11px; font-weight: 600; color: #5a6069; background: #fff; }
 )";
 
 std::string Text(const Json& object, const char* key) {
@@ -119,6 +124,19 @@ std::string VendorOf(const Json& entry) {
     return vendor;
 }
 
+// An entry kept from a folder the scan did not name whose module file is gone.
+bool IsMissing(const Json& entry) {
+    const auto found = entry.find("missing");
+    return found != entry.end() && found->is_boolean() && found->get<bool>();
+}
+
+std::string MissingMark(const Json& entry) {
+    return IsMissing(entry) ? " <span class=\"mark-missing\" title=\"its module file is gone\">missing</span>" : "";
+}
+
+// A table row's start tag; a missing entry's row is greyed.
+std::string RowClass(const Json& entry) { return IsMissing(entry) ? "<tr class=\"missing\">" : "<tr>"; }
+
 std::string StatusBadge(const std::string& status) {
     return "<span class=\"status status-" + EscapeHtml(status) + "\">" + EscapeHtml(status) + "</span>";
 }
@@ -146,12 +164,12 @@ std::string Picture(const std::string& path, const std::string& title, size_t la
     std::string bytes;
     unsigned long error = 0;
     if (!ReadFileText(FromUtf8(path), bytes, error))
-        return "<p class=\"missing\">picture not found: <span class=\"path\">" + EscapeHtml(path) + "</span></p>\n";
+        return "<p class=\"picture-problem\">picture not found: <span class=\"path\">" + EscapeHtml(path) + "</span></p>\n";
     if (bytes.size() > largest)
-        return "<p class=\"missing\">picture of " + std::to_string(bytes.size()) +
+        return "<p class=\"picture-problem\">picture of " + std::to_string(bytes.size()) +
                " bytes left out: <span class=\"path\">" + EscapeHtml(path) + "</span></p>\n";
     if (bytes.compare(0, 8, "\x89PNG\r\n\x1A\n", 8) != 0)
-        return "<p class=\"missing\">not a PNG picture: <span class=\"path\">" + EscapeHtml(path) + "</span></p>\n";
+        return "<p class=\"picture-problem\">not a PNG picture: <span class=\"path\">" + EscapeHtml(path) + "</span></p>\n";
     return "<img alt=\"" + EscapeHtml("the window " + title) + "\" src=\"data:image/png;base64," + Base64(bytes) +
            "\">\n";
 }
@@ -206,8 +224,8 @@ void WindowsPart(std::string& html, const Json& windows, size_t largest) {
 
 void FailurePart(std::string& html, const Json& entry, const SReportPageInputs& extra) {
     const std::string status = Text(entry, "status");
-    html += "<div class=\"failure " + EscapeHtml(status) + "\">\n<h3>" + StatusBadge(status) + " " +
-            EscapeHtml(LabelOf(entry)) + "</h3>\n<dl>\n";
+    html += "<div class=\"failure " + EscapeHtml(status) + (IsMissing(entry) ? " missing" : "") + "\">\n<h3>" +
+            StatusBadge(status) + " " + EscapeHtml(LabelOf(entry)) + MissingMark(entry) + "</h3>\n<dl>\n";
     Row(html, "path", Shown(Text(entry, "path"), extra), true);
     Row(html, "format", Text(entry, "format") + " " + Text(entry, "architecture"));
     Row(html, "reason", Text(entry, "reason"));
@@ -232,11 +250,17 @@ std::vector<std::string> Ordered(const std::set<std::string>& present, const std
 void SummaryPart(std::string& html, const std::vector<const Json*>& entries) {
     std::set<std::string> statuses, formats;
     std::map<std::pair<std::string, std::string>, size_t> counts;
+    std::map<std::string, size_t> missing;  // by format
+    size_t allMissing = 0;
     for (const Json* entry : entries) {
         const std::string status = Text(*entry, "status"), format = Text(*entry, "format");
         statuses.insert(status);
         formats.insert(format);
         ++counts[{status, format}];
+        if (IsMissing(*entry)) {
+            ++missing[format];
+            ++allMissing;
+        }
     }
     const auto statusOrder = Ordered(statuses, StatusOrder());
     const auto formatOrder = Ordered(formats, FormatOrder());
@@ -260,7 +284,15 @@ void SummaryPart(std::string& html, const std::vector<const Json*>& entries) {
         for (const std::string& status : statusOrder) total += counts[{status, format}];
         html += "<th class=\"number\">" + std::to_string(total) + "</th>";
     }
-    html += "<th class=\"number\">" + std::to_string(entries.size()) + "</th></tr>\n</table>\n";
+    html += "<th class=\"number\">" + std::to_string(entries.size()) + "</th></tr>\n";
+    if (allMissing) {
+        // among the counts above: kept in the list, their module files gone
+        html += "<tr class=\"missing\"><td>of them <span class=\"mark-missing\">missing</span></td>";
+        for (const std::string& format : formatOrder)
+            html += "<td class=\"number\">" + std::to_string(missing[format]) + "</td>";
+        html += "<td class=\"number\" data-missing=\"all\">" + std::to_string(allMissing) + "</td></tr>\n";
+    }
+    html += "</table>\n";
 }
 
 void SlowestPart(std::string& html, std::vector<const Json*> entries, size_t slowest) {
@@ -271,8 +303,8 @@ void SlowestPart(std::string& html, std::vector<const Json*> entries, size_t slo
     for (size_t i = 0; i < entries.size() && i < slowest; ++i) {
         const Json& entry = *entries[i];
         if (Number(entry, "seconds") <= 0) break;  // never scanned: nothing to compare
-        html += "<tr><td class=\"number\">" + Seconds(Number(entry, "seconds")) + "</td><td>" +
-                EscapeHtml(LabelOf(entry)) + "</td><td>" + EscapeHtml(Text(entry, "format") + " " +
+        html += RowClass(entry) + "<td class=\"number\">" + Seconds(Number(entry, "seconds")) + "</td><td>" +
+                EscapeHtml(LabelOf(entry)) + MissingMark(entry) + "</td><td>" + EscapeHtml(Text(entry, "format") + " " +
                 Text(entry, "architecture")) + "</td><td>" + StatusBadge(Text(entry, "status")) + "</td></tr>\n";
     }
     html += "</table>\n";
@@ -302,7 +334,7 @@ void EveryPluginPart(std::string& html, const std::vector<const Json*>& entries,
                     "<tr><th>plug-in</th><th>arch</th><th>status</th><th>version</th><th class=\"number\">time</th>"
                     "<th>path</th></tr>\n";
             for (const Json* entry : group.second) {
-                html += "<tr><td>" + EscapeHtml(LabelOf(*entry)) + "</td><td>" +
+                html += RowClass(*entry) + "<td>" + EscapeHtml(LabelOf(*entry)) + MissingMark(*entry) + "</td><td>" +
                         EscapeHtml(Text(*entry, "architecture")) + "</td><td>" + StatusBadge(Text(*entry, "status")) +
                         "</td><td>" + EscapeHtml(Text(Report(*entry), "version")) + "</td><td class=\"number\">" +
                         Seconds(Number(*entry, "seconds")) + "</td><td class=\"path\">" +

@@ -2,8 +2,10 @@
 // The scan as one HTML page a person opens in a browser: the counts by status
 // and format, every plug-in that did not scan cleanly with its reason, its
 // crash and the pictures of the windows it showed, the slowest plug-ins, then
-// every plug-in by format and vendor. The page stands alone: its style is
-// inline, it runs no script, and pictures are embedded as data: addresses.
+// every plug-in by format and vendor. Entries whose module file is gone
+// (`missing`) are greyed and marked, and counted under the summary's table.
+// The page stands alone: its style is inline, it runs no script, and pictures
+// are embedded as data: addresses.
 //
 // The page reads each entry in its JSON form, the one the list file holds
 // (ListToJsonText), so whatever the list keeps the page can show, the crash,

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <set>
 
 #include "host/discovery/display_path.h"
 #include "host/discovery/module_discovery.h"
@@ -137,8 +138,12 @@ SScanRun RunScan(const SScanOptions& options, const SScanHooks& hooks) {
     run.facts.kept = plan.unchanged;
     run.facts.blacklisted = plan.blacklisted;
     run.facts.dropped = plan.dropped;
+    // the files no server reads that this scan found, described afresh; such
+    // entries kept from folders this scan did not name were not looked at
+    const std::set<std::wstring> foundKeys(plan.foundKeys.begin(), plan.foundKeys.end());
     for (const SPluginEntry& entry : plan.entries)
-        if (entry.status == EScanStatus::kUnsupported || entry.status == EScanStatus::kUnreadable)
+        if ((entry.status == EScanStatus::kUnsupported || entry.status == EScanStatus::kUnreadable) &&
+            foundKeys.count(ModuleKey(entry)))
             run.scanned.push_back(entry);
     say("Found " + std::to_string(found.size()) + " module(s): " + std::to_string(plan.toScan.size()) + " to scan, " +
         std::to_string(plan.unchanged) + " unchanged, " + std::to_string(run.scanned.size()) +
@@ -199,6 +204,7 @@ SScanRun RunScan(const SScanOptions& options, const SScanHooks& hooks) {
     SScanEnd end;
     end.scanned = run.scanned;
     end.listEntries = run.list.size();
+    end.missing = MissingEntries(run.list);
     end.seconds = run.facts.seconds;
     end.listPath = ToUtf8(options.listPath);
     end.listSaved = run.exitCode == 0;
@@ -225,6 +231,8 @@ SScanRun RunScan(const SScanOptions& options, const SScanHooks& hooks) {
         }
     }
     events.ScanEnded(end);
+    // a Ctrl+C ends this scan, not the next one a host runs in this process
+    g_stopAsked = false;
     return run;
 }
 

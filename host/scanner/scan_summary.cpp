@@ -51,7 +51,12 @@ std::string SummaryText(const std::vector<SPluginEntry>& scanned, const std::vec
     text += "Kept " + std::to_string(facts.kept) + " unchanged module(s) from the last list";
     if (facts.blacklisted) text += ", " + std::to_string(facts.blacklisted) + " of them for an earlier crash or hang";
     if (facts.dropped) text += "; dropped " + std::to_string(facts.dropped) + " that are gone";
-    text += "\n\n";
+    text += "\n";
+    // kept from folders this scan did not name, though their files are gone
+    if (const size_t missing = MissingEntries(list))
+        text += "Missing: " + std::to_string(missing) + " list " + (missing == 1 ? "entry" : "entries") +
+                " whose module file is gone (kept, marked missing)\n";
+    text += "\n";
 
     text += "  status        this scan   in the list\n";
     for (EScanStatus status : kAllStatuses) {

@@ -2,6 +2,7 @@
 
 #include "host/answers/answer_lines.h"
 #include "host/servers/dump_files.h"
+#include "host/servers/server_identity.h"
 #include "toolkit/pipe_protocol.h"
 
 namespace heliodrum {
@@ -27,6 +28,7 @@ std::unique_ptr<CServerSlot> CServerSlot::Start(const SSlotLaunch& launch, std::
         error = "no server given for this architecture";
         return nullptr;
     }
+    if (!CheckServerIdentity(launch.executable, launch.kind, error)) return nullptr;
     std::unique_ptr<CServerSlot> slot(new CServerSlot());
     slot->m_kind = launch.kind;
     slot->m_dumpFolder = launch.dumpFolder;

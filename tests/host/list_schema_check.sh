@@ -13,14 +13,10 @@ set -uo pipefail
 arch=${1:?arch}
 bin=$(realpath -m "${2:?bin folder}")
 work=$(realpath -m "${3:?work folder}")
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 started=$SECONDS
 fail() { echo "list schema check: $*" >&2; exit 1; }
 
-. "$root/tools/wine-env.sh"
-loader=$(wine_loader "$arch") || fail "unknown architecture $arch"
-for file in heliodrum-scan.exe ScanServer-$arch.exe plugins; do [ -e "$bin/$file" ] || fail "missing $bin/$file"; done
-/usr/bin/python3 -c 'import jsonschema' 2>/dev/null || fail "python3-jsonschema is not installed (tools/setup.sh installs it)"
+. "$(dirname "${BASH_SOURCE[0]}")/scan_check_setup.sh" "$arch" "$bin"
 
 rm -rf "$work" && mkdir -p "$work/plugins" || fail "cannot use $work"
 for name in plain_effect shell bad_magic entry_returns_null entry_hangs entry_faults forges_answers; do

@@ -4,19 +4,8 @@
 # must be enough to compile, link and run a host that uses the host library.
 #
 # usage: package_consumer_check.sh x86|x64 <build tree> <toolchain file> <work folder>
-set -uo pipefail
-arch=${1:?arch}
-shift
-tree=$(realpath -m "${1:?build tree}")
-toolchain=$(realpath -m "${2:?toolchain file}")
-work=$(realpath -m "${3:?work folder}")
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-root=$(cd "$here/../.." && pwd)
-fail() { echo "package consumer: $*" >&2; exit 1; }
-
-rm -rf "$work" && mkdir -p "$work" || fail "cannot use $work"
-prefix=$work/prefix
-cmake --install "$tree" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "install failed"; }
+check="package consumer"
+. "$(dirname "${BASH_SOURCE[0]}")/installed_package.sh" "$@"
 
 for file in bin/ScanServer-$arch.exe bin/heliodrum-scan.exe lib/libheliodrum_host.a \
             include/heliodrum/host/list/plugin_list.h include/heliodrum/toolkit/pipe_protocol.h \
@@ -29,12 +18,7 @@ missing=$(grep -rhoE '#include "[^"]+"' "$prefix/include/heliodrum" | sed 's/#in
           while read -r header; do [ -f "$prefix/include/heliodrum/$header" ] || echo "$header"; done)
 [ -z "$missing" ] || fail "installed headers include what is not installed: $missing"
 
-cmake -S "$here/package_consumer" -B "$work/consumer" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_PREFIX_PATH="$prefix" >"$work/configure.log" 2>&1 ||
-  { cat "$work/configure.log"; fail "configuring the consumer failed"; }
-cmake --build "$work/consumer" >"$work/build.log" 2>&1 || { cat "$work/build.log"; fail "building the consumer failed"; }
-grep -q "HeliodrumScan_DIR:PATH=$prefix/lib/cmake/HeliodrumScan" "$work/consumer/CMakeCache.txt" ||
-  fail "the consumer found another package: $(grep HeliodrumScan_DIR "$work/consumer/CMakeCache.txt")"
+build_consumer "$here/package_consumer" "$work/consumer"
 
 . "$root/tools/wine-env.sh"
 loader=$(wine_loader "$arch") || fail "unknown architecture $arch"

@@ -66,6 +66,7 @@ std::vector<SPluginEntry> SampleEntries() {
     clapPlugin.binary.clear();
     clapPlugin.subId = "com.example.synth > \"two\"";
     clapPlugin.formatReport = {{"format", "clap"}, {"features", {"instrument"}}};
+    clapPlugin.missing = true;
     return {shell, sub, vst3Class, clapPlugin};
 }
 
@@ -95,6 +96,8 @@ TEST(PluginList, RoundTripsEveryFieldThroughValidJson) {
     EXPECT_EQ("vst3", json["plugins"][2]["format"]);
     EXPECT_EQ("Fx", json["plugins"][2]["report"]["subCategories"][0]);
     EXPECT_EQ("com.example.synth > \"two\"", json["plugins"][3]["subId"]);
+    EXPECT_EQ(true, json["plugins"][3]["missing"]);
+    EXPECT_FALSE(json["plugins"][2].contains("missing")) << "an entry whose file is there has no such member";
 
     std::vector<SPluginEntry> back;
     size_t skipped = 99;
@@ -103,6 +106,37 @@ TEST(PluginList, RoundTripsEveryFieldThroughValidJson) {
     EXPECT_EQ(0u, skipped);
     ASSERT_EQ(4u, back.size());
     EXPECT_EQ(text, heliodrum::ListToJsonText(back)) << "nothing lost on the way back";
+}
+
+TEST(PluginList, AModuleFileIsGoneWhenTheFileAServerLoadsIsNotThere) {
+    CScratchFolder folder;
+    const std::string root = heliodrum::ToUtf8(folder.Path());
+    for (const char* made : {"\\Bundle.vst3", "\\Bundle.vst3\\Contents", "\\Bundle.vst3\\Contents\\x86_64-win",
+                             "\\Empty.vst3"})
+        ASSERT_TRUE(CreateDirectoryW(heliodrum::FromUtf8(root + made).c_str(), nullptr)) << made;
+    WriteText(heliodrum::FromUtf8(root + "\\fx.dll"), "MZ");
+    WriteText(heliodrum::FromUtf8(root + "\\Bundle.vst3\\Contents\\x86_64-win\\Bundle.vst3"), "MZ");
+    const struct {
+        const char* path;
+        const char* binary;  // empty: none
+        bool gone;
+    } cases[] = {
+        {"\\fx.dll", "", false},
+        {"\\gone.dll", "", true},
+        {"\\no-such-folder\\fx.dll", "", true},
+        {"\\Bundle.vst3", "\\Bundle.vst3\\Contents\\x86_64-win\\Bundle.vst3", false},
+        // the other architecture's binary taken out of a bundle that is still there
+        {"\\Bundle.vst3", "\\Bundle.vst3\\Contents\\x86-win\\Bundle.vst3", true},
+        {"\\Gone.vst3", "\\Gone.vst3\\Contents\\x86_64-win\\Gone.vst3", true},
+        // a bundle without a binary for either server is its folder
+        {"\\Empty.vst3", "", false},
+    };
+    for (const auto& c : cases) {
+        SPluginEntry entry;
+        entry.path = root + c.path;
+        if (*c.binary) entry.binary = root + c.binary;
+        EXPECT_EQ(c.gone, heliodrum::ModuleFileIsGone(entry)) << c.path << " " << c.binary;
+    }
 }
 
 TEST(PluginList, AListOfTheFirstVersionStillLoadsAsVst2) {

@@ -34,7 +34,7 @@ case $mode in
     timeout 240 "$loader" "$program" "$(windows_path "$picture")" "$(windows_path "$page")" \
       >"$out/sample.log" 2>&1 </dev/null || fail "the sample program failed: $(cat "$out/sample.log")"
     wanted=("Dialog Test Licence" "entry_faults.dll" "a thread the plug-in started"
-            "Enter your serial number to unlock Dialog Test." "Reverb <Hall> & Plate")
+            "Enter your serial number to unlock Dialog Test." "Reverb <Hall> & Plate" "Old Chorus (Chorus.dll)")
     ;;
   scan)
     bin=$(realpath -m "${3:?bin folder}")

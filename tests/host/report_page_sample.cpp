@@ -1,6 +1,6 @@
 // Writes a sample report page for report_page_check.sh: plug-ins of every
 // format and status, a crash on a plug-in's thread, a hang in a dialog with
-// its picture, a hang without a window.
+// its picture, a hang without a window, an entry whose module file is gone.
 //
 // usage: report_page_sample <picture.png> <page.html>
 #include <windows.h>
@@ -57,7 +57,9 @@ int wmain(int argc, wchar_t** argv) {
         Entry("vst2", "entry_shows_dialog.dll", EScanStatus::kTimeout, 10.0),
         Entry("vst2", "entry_hangs.dll", EScanStatus::kTimeout, 10.0),
         Entry("vst2", "readme.dll", EScanStatus::kUnsupported, 0),
+        Described(Entry("vst2", "Old\\Chorus.dll", EScanStatus::kOk, 0.04), "Old Chorus", "Acme"),
     };
+    list[9].missing = true;
     list[5].reason = "the server crashed (exit code 9)";
     list[5].dump = "C:\\dumps\\ScanServer-x64-2026-12-11-03-10-29.mdmp";
     list[6].reason = "no answer within 10 s";

@@ -124,6 +124,48 @@ TEST(ReportPage, CountsByStatusAndFormat) {
     EXPECT_EQ(std::string::npos, failures.find("A (a.dll)"));
 }
 
+TEST(ReportPage, GreysMarksAndCountsTheEntriesWhoseFileIsGone) {
+    std::vector<SPluginEntry> list = {Vst2("here.dll", "Here", "V", EScanStatus::kOk, 2),
+                                      Vst2("gone.dll", "Gone", "V", EScanStatus::kOk, 3),
+                                      Vst2("broke.dll", "Broke", "V", EScanStatus::kCrashed, 1),
+                                      Other("clap", "old.clap", "Old", "W", EScanStatus::kOk)};
+    const std::string mark = " <span class=\"mark-missing\" title=\"its module file is gone\">missing</span>";
+    // each entry's row in every part of the page that shows it, greyed and marked or not
+    const struct {
+        const char* section;
+        const char* label;
+        const char* rowStart;
+        bool marked;
+    } rows[] = {
+        {"all", "Here (here.dll)", "<tr><td>", false},
+        {"all", "Gone (gone.dll)", "<tr class=\"missing\"><td>", true},
+        {"all", "broke.dll", "<tr class=\"missing\"><td>", true},
+        {"all", "Old (old.clap)", "<tr class=\"missing\"><td>", true},
+        {"slowest", "Gone (gone.dll)", "<tr class=\"missing\"><td class=\"number\">3.000 s</td><td>", true},
+        {"slowest", "Here (here.dll)", "<tr><td class=\"number\">2.000 s</td><td>", false},
+        {"failures", "broke.dll", "<div class=\"failure crashed missing\">\n<h3><span class=\"status status-crashed\">"
+                                  "crashed</span> ", true},
+    };
+    for (const bool marked : {false, true}) {
+        for (size_t i = 1; i < list.size(); ++i) list[i].missing = marked;
+        const std::string html = ReportPageHtml(list, SReportPageInputs());
+        for (const auto& row : rows) {
+            const std::string section = Section(html, row.section);
+            const std::string shown = row.marked && marked ? std::string(row.rowStart) + row.label + mark
+                                                           : std::string(marked ? row.rowStart : "") + row.label;
+            EXPECT_NE(std::string::npos, section.find(shown)) << row.section << ": " << shown;
+        }
+        // under the counts by status: how many of them are missing, by format
+        const std::string summary = Section(html, "summary");
+        const std::string counted = "<tr class=\"missing\"><td>of them <span class=\"mark-missing\">missing</span></td>"
+                                    "<td class=\"number\">2</td><td class=\"number\">1</td>"
+                                    "<td class=\"number\" data-missing=\"all\">3</td></tr>";
+        EXPECT_EQ(marked, summary.find(counted) != std::string::npos) << summary;
+        EXPECT_EQ(marked, html.find("mark-missing\" title") != std::string::npos);
+        EXPECT_EQ((std::vector<int>{2, 1, 3}), CountRow(html, "ok")) << "still counted by their status";
+    }
+}
+
 TEST(ReportPage, EmbedsTheWindowPicturesItCanRead) {
     heliodrum_test::CScratchFolder folder;
     const std::wstring picture = folder.Path() + L"\\w1-window-1.png";

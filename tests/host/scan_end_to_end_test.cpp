@@ -1,11 +1,12 @@
 // The scanner against real servers of this build's architecture and the test
 // plug-ins: a folder with every kind of plug-in, then a re-run that finds
 // nothing changed (what a re-run scans again is the re-scan plan's, tested on
-// its own); the pool's servers staying up between requests; servers that
-// cannot be started.
+// its own); a stop inside a shell; the pool's servers staying up between
+// requests; servers that cannot be started.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -183,6 +184,65 @@ TEST(ScanEndToEnd, EveryModuleAndSubPluginGetsAStatusAndAReRunAsksNoServer) {
     EXPECT_EQ(4u, run.facts.blacklisted) << "the hang, both crashes and the shell with bad sub-plug-ins";
     EXPECT_EQ(0u, run.facts.servers);
     EXPECT_EQ(15u, run.list.size());
+}
+
+// A host's stop while a shell's sub-plug-ins are being asked: the list keeps
+// what was finished before and nothing of the shell, never a shell with only
+// some of its sub-plug-ins; the next scan asks for all of it.
+TEST(ScanEndToEnd, AStopInsideAShellSavesNoneOfItAndTheNextScanScansItWhole) {
+    CScanFolder folder;
+    folder.Copy("plain_effect", L"a_plain.dll");
+    // 500 sub-plug-ins: the stop is seen long before the last one is asked
+    const std::wstring many = heliodrum::ExecutableFolder() + L"bench-plugins\\shell_many.dll";
+    ASSERT_TRUE(CopyFileW(many.c_str(), (folder.Plugins() + L"\\shell_many.dll").c_str(), FALSE)) << GetLastError();
+
+    std::atomic<bool> stop{false};
+    std::vector<nlohmann::json> events;  // the hook is called one event at a time
+    heliodrum::SScanHooks hooks;
+    hooks.stop = &stop;
+    hooks.event = [&](const nlohmann::json& event) {
+        events.push_back(event);
+        if (event.value("type", "") == "request-started" && event["subId"].is_string()) stop = true;
+    };
+    // one server: the plain module is scanned first, then the shell
+    const heliodrum::SScanRun stopped = heliodrum::RunScan(folder.Options(1), hooks);
+    ASSERT_EQ(0, stopped.exitCode);
+    ASSERT_TRUE(stop) << "no sub-plug-in was asked for";
+    ASSERT_FALSE(events.empty());
+    const nlohmann::json& end = events.back();
+    ASSERT_EQ("scan-ended", end.value("type", "")) << end.dump();
+    EXPECT_TRUE(end.value("stopped", false)) << end.dump();
+    EXPECT_GE(end.value("modulesCutShort", 0), 1) << end.dump();
+    EXPECT_EQ(1, end.value("modulesSaved", 0)) << end.dump();
+    size_t toldOfTheShell = 0;
+    for (const nlohmann::json& event : events)
+        if (event.value("type", "") == "entry-finished" &&
+            event["entry"].value("path", "").find("shell_many.dll") != std::string::npos)
+            ++toldOfTheShell;
+    EXPECT_GE(toldOfTheShell, 2u) << "the shell and a sub-plug-in were finished before the stop took hold";
+
+    std::vector<SPluginEntry> saved;
+    size_t skipped = 0;
+    std::string problem;
+    ASSERT_TRUE(heliodrum::LoadList(folder.Options().listPath, saved, skipped, problem)) << problem;
+    EXPECT_EQ(std::vector<std::string>{"a_plain.dll"}, Names(saved))
+        << "what was finished is kept, nothing of the shell that was cut short";
+    EXPECT_EQ(end.value("listEntries", 0u), saved.size());
+
+    // no stop: the whole shell, the plain module kept as it was
+    const heliodrum::SScanRun next = heliodrum::RunScan(folder.Options(1));
+    ASSERT_EQ(0, next.exitCode);
+    EXPECT_FALSE(next.facts.stopped);
+    EXPECT_EQ(1u, next.facts.kept);
+    size_t shellModules = 0, subPlugins = 0;
+    for (const SPluginEntry& entry : next.list) {
+        if (entry.path.find("shell_many.dll") == std::string::npos) continue;
+        EXPECT_EQ(EScanStatus::kOk, entry.status) << entry.subId << ": " << entry.reason;
+        ++(entry.isSubPlugin ? subPlugins : shellModules);
+    }
+    EXPECT_EQ(1u, shellModules);
+    EXPECT_EQ(500u, subPlugins);
+    EXPECT_EQ(502u, next.list.size());
 }
 
 TEST(ScanEndToEnd, ASmallFolderIsScannedByOneServerThatAnswersEveryRequest) {

@@ -1,9 +1,13 @@
 // What a re-run scans again and what it keeps: changed files, blacklisted
-// crashes and hangs, --rescan and --retry-failed, modules that went away.
+// crashes and hangs, --rescan and --retry-failed, modules that went away from
+// a scanned folder or from elsewhere (kept, marked missing) and came back.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "host/list/list_lock.h"
 #include "host/list/scan_plan.h"
+#include "host/utf8_text.h"
 #include "tests/support/test_files.h"
 
 namespace heliodrum_test {
@@ -32,6 +36,17 @@ SPluginEntry Entry(const char* path, EScanStatus status, bool sub = false) {
     entry.size = 100;
     entry.modified = "T1";
     return entry;
+}
+
+// Says a module's file is gone when its path is in `gone`, and notes what it
+// was asked about.
+heliodrum::SPlanOptions GoneOptions(std::vector<std::string> gone, std::vector<std::string>* asked = nullptr) {
+    heliodrum::SPlanOptions options;
+    options.moduleIsGone = [gone, asked](const SPluginEntry& entry) {
+        if (asked) asked->push_back(entry.path);
+        return std::find(gone.begin(), gone.end(), entry.path) != gone.end();
+    };
+    return options;
 }
 
 bool Scans(const heliodrum::SScanPlan& plan, const wchar_t* path) {
@@ -95,7 +110,7 @@ TEST(ScanPlan, NewModulesUnscannableFilesAndModulesThatWentAway) {
     SModuleFile text = Module(L"C:\\p\\text.dll", 100, "T1", EModuleKind::kNotPe);
     text.reason = "not a Windows module (no MZ header)";
     const heliodrum::SScanPlan plan = heliodrum::PlanScan(
-        previous, {Module(L"C:\\p\\new.dll", 1, "T1", EModuleKind::kX86), text}, {L"C:\\p\\"}, {});
+        previous, {Module(L"C:\\p\\new.dll", 1, "T1", EModuleKind::kX86), text}, {L"C:\\p\\"}, GoneOptions({}));
     ASSERT_EQ(1u, plan.toScan.size());
     EXPECT_EQ(L"C:\\p\\new.dll", plan.toScan[0].path);
     EXPECT_EQ(1u, plan.dropped) << "gone.dll left the scanned folder";
@@ -113,6 +128,75 @@ TEST(ScanPlan, NewModulesUnscannableFilesAndModulesThatWentAway) {
     }
 }
 
+TEST(ScanPlan, KeptEntriesAreMarkedMissingWhileTheirFileIsGoneAndScannedWhenItIsBack) {
+    enum class EOutcome { kKept, kDropped, kScanned };
+    struct SCase {
+        const char* what;
+        const char* path;
+        bool wasMissing;
+        EScanStatus status;
+        bool goneNow;  // what the look on disk says
+        bool found;    // discovery found it in a scanned folder
+        EOutcome outcome;
+        bool missing;  // the kept entries' mark
+    };
+    const SCase cases[] = {
+        {"elsewhere, its file there", "D:\\other\\a.dll", false, EScanStatus::kOk, false, false, EOutcome::kKept, false},
+        {"elsewhere, its file gone", "D:\\other\\a.dll", false, EScanStatus::kOk, true, false, EOutcome::kKept, true},
+        {"elsewhere, still gone", "D:\\other\\a.dll", true, EScanStatus::kOk, true, false, EOutcome::kKept, true},
+        {"elsewhere, back", "D:\\other\\a.dll", true, EScanStatus::kOk, false, false, EOutcome::kKept, false},
+        {"elsewhere, a crash whose file is gone", "D:\\other\\a.dll", false, EScanStatus::kCrashed, true, false,
+         EOutcome::kKept, true},
+        {"in a scanned folder, gone", "C:\\p\\a.dll", false, EScanStatus::kOk, true, false, EOutcome::kDropped, false},
+        {"in a scanned folder, missing and gone", "C:\\p\\a.dll", true, EScanStatus::kOk, true, false,
+         EOutcome::kDropped, false},
+        {"found again with its old stamp", "C:\\p\\a.dll", true, EScanStatus::kOk, false, true, EOutcome::kScanned,
+         false},
+        {"found again, crashed before", "C:\\p\\a.dll", true, EScanStatus::kCrashed, false, true, EOutcome::kScanned,
+         false},
+        {"found, never missing", "C:\\p\\a.dll", false, EScanStatus::kOk, false, true, EOutcome::kKept, false},
+    };
+    for (const SCase& c : cases) {
+        std::vector<SPluginEntry> previous = {Entry(c.path, c.status), Entry(c.path, EScanStatus::kOk, true)};
+        for (SPluginEntry& entry : previous) entry.missing = c.wasMissing;
+        std::vector<SModuleFile> found;
+        if (c.found) found.push_back(Module(heliodrum::FromUtf8(c.path).c_str()));
+        std::vector<std::string> gone, asked;
+        if (c.goneNow) gone.push_back(c.path);
+        const heliodrum::SScanPlan plan = heliodrum::PlanScan(previous, found, {L"C:\\p"}, GoneOptions(gone, &asked));
+        EXPECT_EQ(c.outcome == EOutcome::kScanned, !plan.toScan.empty()) << c.what;
+        EXPECT_EQ(c.outcome == EOutcome::kDropped ? 1u : 0u, plan.dropped) << c.what;
+        ASSERT_EQ(c.outcome == EOutcome::kKept ? 2u : 0u, plan.entries.size()) << c.what;
+        for (const SPluginEntry& entry : plan.entries) EXPECT_EQ(c.missing, entry.missing) << c.what;
+        // only modules kept from elsewhere are looked for on disk, once each
+        const bool elsewhere = c.outcome == EOutcome::kKept && !c.found;
+        EXPECT_EQ(elsewhere ? 1u : 0u, asked.size()) << c.what;
+        EXPECT_EQ(elsewhere ? 1u : 0u, plan.keptElsewhere.size()) << c.what;
+    }
+}
+
+TEST(ScanPlan, MergingMarksWhatThePlanFoundGoneAndUnmarksWhatItFound) {
+    std::vector<SPluginEntry> before = {Entry("C:\\a\\back.dll", EScanStatus::kOk),
+                                        Entry("D:\\b\\gone.dll", EScanStatus::kOk),
+                                        Entry("D:\\b\\there.dll", EScanStatus::kOk)};
+    before[0].missing = true;
+    before[2].missing = true;
+    const heliodrum::SScanPlan plan =
+        heliodrum::PlanScan(before, {Module(L"C:\\a\\back.dll")}, {L"C:\\a"}, GoneOptions({"D:\\b\\gone.dll"}));
+    ASSERT_EQ(1u, plan.toScan.size()) << "the module that is back";
+    // a stop left back.dll unscanned, and another scan saved the list since,
+    // with an entry of its own that this scan did not look at
+    std::vector<SPluginEntry> current = before;
+    current.push_back(Entry("E:\\theirs\\new.dll", EScanStatus::kOk));
+    current.back().missing = true;
+    const std::vector<SPluginEntry> merged = heliodrum::MergeIntoCurrentList(current, plan, {});
+    std::vector<std::string> marks;
+    for (const SPluginEntry& entry : merged) marks.push_back(entry.path + (entry.missing ? " missing" : ""));
+    EXPECT_EQ((std::vector<std::string>{"C:\\a\\back.dll", "D:\\b\\gone.dll missing", "D:\\b\\there.dll",
+                                        "E:\\theirs\\new.dll missing"}),
+              marks);
+}
+
 TEST(ScanPlan, MergingReplacesAllOfARescannedModulesEntries) {
     std::vector<SPluginEntry> kept = {Entry("C:\\p\\shell.dll", EScanStatus::kOk),
                                       Entry("C:\\p\\shell.dll", EScanStatus::kCrashed, true),
@@ -128,7 +212,8 @@ TEST(ScanPlan, TwoScansOfOneListKeepEachOthersEntries) {
     // both began with the same list; the other scan saved its folder's modules first
     const std::vector<SPluginEntry> before = {Entry("C:\\a\\gone.dll", EScanStatus::kOk),
                                               Entry("D:\\b\\old.dll", EScanStatus::kOk)};
-    const heliodrum::SScanPlan plan = heliodrum::PlanScan(before, {Module(L"C:\\a\\new.dll")}, {L"C:\\a"}, {});
+    const heliodrum::SScanPlan plan =
+        heliodrum::PlanScan(before, {Module(L"C:\\a\\new.dll")}, {L"C:\\a"}, GoneOptions({}));
     ASSERT_EQ(1u, plan.dropped);
     const std::vector<SPluginEntry> current = {Entry("C:\\a\\gone.dll", EScanStatus::kOk),
                                                Entry("D:\\b\\old.dll", EScanStatus::kCrashed),

@@ -64,6 +64,24 @@ TEST(ScanSummary, CountsByStatusSlowestAndFailuresWithReasons) {
     EXPECT_NE(std::string::npos, text.find("  unsupported     text.dll: why C:\\p\\text.dll\n")) << text;
 }
 
+TEST(ScanSummary, CountsTheListEntriesWhoseModuleFileIsGone) {
+    const struct {
+        size_t missing;
+        const char* line;  // empty: no such line
+    } cases[] = {{0, ""},
+                 {1, "Missing: 1 list entry whose module file is gone (kept, marked missing)\n"},
+                 {3, "Missing: 3 list entries whose module file is gone (kept, marked missing)\n"}};
+    for (const auto& c : cases) {
+        std::vector<SPluginEntry> list(4, Entry("D:\\elsewhere\\a.dll", EScanStatus::kOk, 0.1));
+        for (size_t i = 0; i < c.missing; ++i) list[i].missing = true;
+        const std::string text = heliodrum::SummaryText({}, list, heliodrum::SSummaryFacts());
+        if (*c.line)
+            EXPECT_NE(std::string::npos, text.find(c.line)) << text;
+        else
+            EXPECT_EQ(std::string::npos, text.find("Missing")) << text;
+    }
+}
+
 TEST(ProgressDisplay, TheLiveLineShowsCountsTimeFailuresAndWorkAndFitsTheWidth) {
     heliodrum::SPoolProgress progress;
     progress.done = 12;
