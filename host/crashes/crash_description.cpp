@@ -1,6 +1,7 @@
 #include "host/crashes/crash_description.h"
 
 #include "crash/dump_notes.h"
+#include "host/crashes/module_file_code.h"
 #include "host/hex_text.h"
 #include "host/servers/stack_scan.h"
 
@@ -50,9 +51,10 @@ std::string CodePlace(const SMinidump& dump, uint64_t address) {
 namespace {
 
 // The nearest frame outside the system's modules on the faulting thread's
-// stack, from the stack pointer at the fault up; 0 when the fault is not
-// inside a system module or no such frame is kept.
-uint64_t RaisedFrom(const std::vector<uint8_t>& bytes, const SMinidump& dump) {
+// stack, from the stack pointer at the fault up, that `isReturn` takes for a
+// return address; 0 when the fault is not inside a system module or no such
+// frame is kept.
+uint64_t RaisedFrom(const std::vector<uint8_t>& bytes, const SMinidump& dump, const IsReturnAddress& isReturn) {
     const std::string windowsFolder = WindowsFolderOf(dump);
     const SDumpModule* faulting = ModuleAt(dump, dump.exception.address);
     if (windowsFolder.empty() || !faulting || !IsSystemModule(faulting, windowsFolder)) return 0;
@@ -63,16 +65,16 @@ uint64_t RaisedFrom(const std::vector<uint8_t>& bytes, const SMinidump& dump) {
     if (!ThreadRegisters(bytes, dump, atFault, instruction, stackPointer, problem)) return 0;
     for (const SDumpThread& thread : dump.threads) {
         if (thread.id != dump.exception.threadId) continue;
-        // no call check: the process is gone, and the dump keeps no code
         return FirstFrameOutsideSystem(dump, CodeAddressesOnStack(bytes, dump, thread, stackPointer, kMostKeptCandidates),
-                                       windowsFolder, nullptr, false);
+                                       windowsFolder, isReturn);
     }
     return 0;
 }
 
 }  // namespace
 
-SCrashDescription DescribeCrash(const SMinidump& dump, const std::vector<uint8_t>* bytes) {
+SCrashDescription DescribeCrash(const SMinidump& dump, const std::vector<uint8_t>* bytes,
+                                const IsReturnAddress& isReturn) {
     SCrashDescription crash;
     if (!dump.hasException || !dump.hasModules || !dump.hasThreads) {
         crash.problem = !dump.hasException ? "the dump holds no exception stream"
@@ -97,7 +99,7 @@ SCrashDescription DescribeCrash(const SMinidump& dump, const std::vector<uint8_t
     }
     crash.onMainThread = !dump.threads.empty() && dump.threads.front().id == dump.exception.threadId;
     crash.text = crash.kind + (crash.module.empty() ? " at " : " in ") + CodePlace(dump, crash.address);
-    if (const uint64_t raiser = bytes ? RaisedFrom(*bytes, dump) : 0) {
+    if (const uint64_t raiser = bytes ? RaisedFrom(*bytes, dump, isReturn) : 0) {
         const SDumpModule* module = ModuleAt(dump, raiser);
         crash.raisedFromModule = ModuleFileName(*module);
         crash.raisedFromOffset = raiser - module->base;
@@ -111,7 +113,7 @@ SCrashDescription DescribeCrash(const std::vector<uint8_t>& bytes) {
     SMinidump dump;
     SCrashDescription crash;
     if (!ReadMinidump(bytes, dump, crash.problem)) return crash;
-    return DescribeCrash(dump, &bytes);
+    return DescribeCrash(dump, &bytes, ReturnAddressCheckFromFiles(dump));
 }
 
 SCrashDescription DescribeCrashFile(const std::wstring& path) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/crashes/minidump_file.h"
+#include "host/servers/stack_scan.h"
 
 namespace heliodrum {
 
@@ -40,8 +41,12 @@ std::string CodePlace(const SMinidump& dump, uint64_t address);
 
 // Needs the exception, module and thread streams. With the dump's bytes, a
 // fault inside a system module is followed down the faulting thread's stack to
-// where it was raised from ("..., raised from plug.dll+0x1A2B").
-SCrashDescription DescribeCrash(const SMinidump& dump, const std::vector<uint8_t>* bytes = nullptr);
+// where it was raised from ("..., raised from plug.dll+0x1A2B"): the nearest
+// value there that `isReturn` (when given) takes for a return address.
+SCrashDescription DescribeCrash(const SMinidump& dump, const std::vector<uint8_t>* bytes = nullptr,
+                                const IsReturnAddress& isReturn = nullptr);
+// These two tell return addresses by the module files on disk
+// (module_file_code.h).
 SCrashDescription DescribeCrash(const std::vector<uint8_t>& bytes);
 SCrashDescription DescribeCrashFile(const std::wstring& path);
 

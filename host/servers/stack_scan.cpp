@@ -8,7 +8,6 @@ namespace heliodrum {
 
 namespace {
 
-
 // The length of an FF /2 call whose ModRM byte is `modrm` and whose SIB byte
 // (when it has one) is `sib`.
 size_t IndirectCallLength(uint8_t modrm, uint8_t sib) {
@@ -80,11 +79,10 @@ std::string WindowsFolderOf(const SMinidump& dump) {
 }
 
 uint64_t FirstFrameOutsideSystem(const SMinidump& dump, const std::vector<uint64_t>& candidates,
-                                 const std::string& windowsFolder, const IsReturnAddress& isReturn,
-                                 bool executableLast) {
+                                 const std::string& windowsFolder, const IsReturnAddress& isReturn) {
     // The writer lists the process's own executable first.
     const SDumpModule* executable = nullptr;
-    if (executableLast && !dump.modules.empty()) {
+    if (!dump.modules.empty()) {
         const std::string path = LowerAscii(dump.modules.front().path);
         if (path.size() > 4 && path.compare(path.size() - 4, 4, ".exe") == 0) executable = &dump.modules.front();
     }
@@ -117,7 +115,7 @@ std::string WaitingPlace(const std::vector<uint8_t>& bytes, const SMinidump& dum
     const std::vector<uint64_t> candidates = kept || !liveStack
                                                  ? CodeAddressesOnStack(bytes, dump, first, stack, kMostKeptCandidates)
                                                  : InModules(dump, liveStack(stack), SIZE_MAX);
-    const uint64_t found = FirstFrameOutsideSystem(dump, candidates, windowsFolder, isReturn, true);
+    const uint64_t found = FirstFrameOutsideSystem(dump, candidates, windowsFolder, isReturn);
     if (found != 0) return CodePlace(dump, found);
     problem = "no return address into a module outside " + windowsFolder + " on the first thread's stack (at " +
               CodePlace(dump, instruction) + ")";

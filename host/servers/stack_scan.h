@@ -48,12 +48,12 @@ std::string WindowsFolderOf(const SMinidump& dump);
 
 // The nearest frame of `candidates` (code addresses on a stack, nearest first)
 // that lies in a module outside the Windows folder and that `isReturn` (when
-// given) takes for a return address. With `executableLast` the process's
-// executable is taken only when no other module is found: a waiting thread's
-// stale frames are likelier the server's than the plug-in's. 0: none.
+// given) takes for a return address. The process's executable is taken only
+// when no other module is found: stale frames of finished calls are likelier
+// the server's than the plug-in's, as the server's code ran on the stack
+// first. 0: none.
 uint64_t FirstFrameOutsideSystem(const SMinidump& dump, const std::vector<uint64_t>& candidates,
-                                 const std::string& windowsFolder, const IsReturnAddress& isReturn,
-                                 bool executableLast);
+                                 const std::string& windowsFolder, const IsReturnAddress& isReturn);
 
 // The place the dump's first thread waits in: its instruction pointer when
 // that lies in a module outside the Windows folder (`windowsFolder`, e.g.

@@ -128,7 +128,10 @@ TEST(CrashDescription, AnExceptionRaisedInASystemModuleNamesWhereItWasRaisedFrom
     } cases[] = {
         {"raised by the plug-in", kernelbase + 0x13D7E, {0x5000, ntdll + 0x40, plug + 0x1A2B, exe + 0x1200}, 100,
          "heap corruption in kernelbase.dll+0x13D7E, raised from plug.dll+0x1A2B", "plug.dll", 0x1A2B},
-        {"raised by the server", kernelbase + 0x10, {kernelbase + 0x99, exe + 0x1200, plug + 0x10}, 100,
+        {"a stale frame of the server's below the plug-in's", kernelbase + 0x10,
+         {kernelbase + 0x99, exe + 0x1200, plug + 0x10}, 100,
+         "heap corruption in kernelbase.dll+0x10, raised from plug.dll+0x10", "plug.dll", 0x10},
+        {"raised by the server", kernelbase + 0x10, {kernelbase + 0x99, exe + 0x1200, ntdll + 0x10}, 100,
          "heap corruption in kernelbase.dll+0x10, raised from ScanServer-x64.exe+0x1200", "ScanServer-x64.exe",
          0x1200},
         {"on a plug-in's thread", ntdll + 0x20, {plug + 0x30}, 200,

@@ -93,6 +93,10 @@ TEST(ServerDump, AFaultInTheEntryPointIsNamedWithItsModuleOnTheMainThread) {
     EXPECT_TRUE(crash.onMainThread);
     EXPECT_EQ(dump.threads.front().id, dump.exception.threadId);
     EXPECT_EQ(crash.kind + " in " + heliodrum::CodePlace(dump, crash.address), crash.text);
+    // an ordinary fault: the filter notes neither a stack overflow nor a fast
+    // fail, and a fault in the plug-in's own code names no frame below it
+    EXPECT_EQ("", dump.comment);
+    EXPECT_EQ("", crash.raisedFromModule);
 
     // the context the exception stream keeps stops at the faulting instruction
     heliodrum::SDumpThread atFault;
