@@ -3,10 +3,10 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <memory>
 
+#include "host/file_part.h"
 #include "host/utf8_text.h"
 #include "toolkit/scoped_handle.h"
 
@@ -29,32 +29,24 @@ struct SModuleFile {
     std::vector<SCodeSection> code;
 };
 
-bool ReadAt(HANDLE file, uint32_t offset, void* into, DWORD bytes) {
-    LARGE_INTEGER position;
-    position.QuadPart = offset;
-    DWORD read = 0;
-    return SetFilePointerEx(file, position, nullptr, FILE_BEGIN) && ReadFile(file, into, bytes, &read, nullptr) &&
-           read == bytes;
-}
-
 void OpenModuleFile(const std::string& path, SModuleFile& module) {
     module.file.Reset(CreateFileW(FromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!module.file) return;
     const HANDLE file = module.file.Get();
     IMAGE_DOS_HEADER dos;
-    if (!ReadAt(file, 0, &dos, sizeof dos) || dos.e_magic != IMAGE_DOS_SIGNATURE) return;
+    if (!ReadFileAt(file, 0, &dos, sizeof dos) || dos.e_magic != IMAGE_DOS_SIGNATURE) return;
     // the signature and the file header, the same for 32- and 64-bit images
     struct {
         DWORD signature;
         IMAGE_FILE_HEADER header;
     } nt;
     const uint32_t ntAt = static_cast<uint32_t>(dos.e_lfanew);
-    if (!ReadAt(file, ntAt, &nt, sizeof nt) || nt.signature != IMAGE_NT_SIGNATURE) return;
+    if (!ReadFileAt(file, ntAt, &nt, sizeof nt) || nt.signature != IMAGE_NT_SIGNATURE) return;
     const uint32_t sectionsAt = ntAt + sizeof nt + nt.header.SizeOfOptionalHeader;
     for (uint32_t i = 0; i < nt.header.NumberOfSections; ++i) {
         IMAGE_SECTION_HEADER section;
-        if (!ReadAt(file, sectionsAt + i * sizeof section, &section, sizeof section)) return;
+        if (!ReadFileAt(file, sectionsAt + i * sizeof section, &section, sizeof section)) return;
         if (!(section.Characteristics & IMAGE_SCN_MEM_EXECUTE)) continue;
         const uint32_t inMemory = section.Misc.VirtualSize ? section.Misc.VirtualSize : section.SizeOfRawData;
         module.code.push_back({section.VirtualAddress,
@@ -69,7 +61,7 @@ bool EndsWithCallInFile(SModuleFile& module, uint64_t rva) {
     for (const SCodeSection& section : module.code) {
         if (rva < section.rva + sizeof before || rva > static_cast<uint64_t>(section.rva) + section.size) continue;
         const uint32_t at = section.fileOffset + static_cast<uint32_t>(rva - section.rva - sizeof before);
-        return ReadAt(module.file.Get(), at, before, sizeof before) && EndsWithCall(before);
+        return ReadFileAt(module.file.Get(), at, before, sizeof before) && EndsWithCall(before);
     }
     return false;
 }

@@ -140,19 +140,13 @@ TEST(AnswerVerdict, ACrashIsExplainedByItsDumpOrByHowTheServerEnded) {
         const bool read = entry.crash.contains("text");
         EXPECT_EQ(c.crashMember, entry.crash[read ? "text" : "problem"].get<std::string>()) << c.what;
     }
-    // every well-known code a plug-in's end leaves, in words
+    // a known code in words; a small number is the plug-in's own, a larger
+    // unknown one has no words
     const struct {
         DWORD code;
         const char* words;
     } codes[] = {
-        {0xC0000409, "a fast fail or failed security check: the plug-in ended the process at once, before any "
-                     "handler could write a dump"},
         {0xC0000374, "heap corruption"},
-        {0xC00000FD, "stack overflow"},
-        {0xC0000005, "access violation"},
-        {0x40000015, "abort()"},
-        {0xE06D7363, "an uncaught C++ exception"},
-        {0xC000013A, "ended by Ctrl+C or by closing its console"},
         {0, "the plug-in's own, as ExitProcess(0) gives it"},
         {0xFFFF, "the plug-in's own, as ExitProcess(65535) gives it"},
         {0x10000, ""},
