@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "crash/dump_notes.h"
 #include "host/crashes/crash_description.h"
 #include "host/servers/answer_verdict.h"
 #include "host/servers/dump_files.h"
@@ -124,7 +125,14 @@ TEST(ServerDump, AFaultOnAThreadOfThePluginSaysSo) {
 // However the emulator delivers it, a stack overflow is named as one, in the
 // plug-in's module; the code the exception carried stays in the details.
 TEST(ServerDump, AStackOverflowIsNamedAsOneOnEveryArchitecture) {
-    const heliodrum::SCrashDescription crash = DescribedCrashOf("hostile_stack_overflow");
+    CScratchFolder folder;
+    const std::wstring path = CrashDumpOf("hostile_stack_overflow", folder.Path());
+    ASSERT_FALSE(path.empty());
+    SReadDump read;
+    ReadWhole(path, read);
+    // the filter saw the stack pointer at the stack's end, whatever the code
+    EXPECT_EQ(dump_notes::kStackOverflow, read.dump.comment);
+    const heliodrum::SCrashDescription crash = heliodrum::DescribeCrash(read.bytes);
     ASSERT_TRUE(crash.readable) << crash.problem;
     EXPECT_EQ("stack overflow", crash.kind);
     EXPECT_EQ(0u, crash.text.find("stack overflow in hostile_stack_overflow.dll+0x")) << crash.text;
