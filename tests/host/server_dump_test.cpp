@@ -48,6 +48,14 @@ void ReadWhole(const std::wstring& path, SReadDump& read) {
     ASSERT_TRUE(heliodrum::ReadMinidump(read.bytes, read.dump, problem)) << problem;
 }
 
+// The crash dump `plugin` leaves, read whole; a fatal failure when there is none.
+void ReadCrashDumpOf(const char* plugin, SReadDump& read) {
+    CScratchFolder folder;
+    const std::wstring path = CrashDumpOf(plugin, folder.Path());
+    ASSERT_FALSE(path.empty());
+    ReadWhole(path, read);
+}
+
 const heliodrum::SDumpModule* ModuleNamed(const heliodrum::SMinidump& dump, const std::string& name) {
     for (const heliodrum::SDumpModule& module : dump.modules)
         if (heliodrum::ModuleFileName(module) == name) return &module;
@@ -67,11 +75,9 @@ void ExpectTheFaultOfWriteThroughNull(const heliodrum::SCrashDescription& crash)
 }
 
 TEST(ServerDump, AFaultInTheEntryPointIsNamedWithItsModuleOnTheMainThread) {
-    CScratchFolder folder;
-    const std::wstring path = CrashDumpOf("entry_faults", folder.Path());
-    ASSERT_FALSE(path.empty());
     SReadDump read;
-    ReadWhole(path, read);
+    ReadCrashDumpOf("entry_faults", read);
+    if (HasFatalFailure()) return;
     const heliodrum::SMinidump& dump = read.dump;
 
     // the whole dump reads as the writer laid it out
@@ -125,11 +131,9 @@ TEST(ServerDump, AFaultOnAThreadOfThePluginSaysSo) {
 // However the emulator delivers it, a stack overflow is named as one, in the
 // plug-in's module; the code the exception carried stays in the details.
 TEST(ServerDump, AStackOverflowIsNamedAsOneOnEveryArchitecture) {
-    CScratchFolder folder;
-    const std::wstring path = CrashDumpOf("hostile_stack_overflow", folder.Path());
-    ASSERT_FALSE(path.empty());
     SReadDump read;
-    ReadWhole(path, read);
+    ReadCrashDumpOf("hostile_stack_overflow", read);
+    if (HasFatalFailure()) return;
     // the filter saw the stack pointer at the stack's end, whatever the code
     EXPECT_EQ(dump_notes::kStackOverflow, read.dump.comment);
     const heliodrum::SCrashDescription crash = heliodrum::DescribeCrash(read.bytes);
