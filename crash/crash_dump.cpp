@@ -1,5 +1,6 @@
 #include "crash/crash_dump.h"
 
+#include "crash/dump_notes.h"
 #include "toolkit/dbghelp_functions.h"
 #include "toolkit/format.h"
 #include "toolkit/scoped_handle.h"
@@ -11,6 +12,9 @@ CRITICAL_SECTION g_dumpLock;
 namespace {
 
 using SetThreadStackGuaranteeFunction = BOOL(WINAPI*)(PULONG);
+
+// STATUS_HEAP_CORRUPTION
+constexpr DWORD kHeapCorruptionCode = 0xC0000374;
 
 // The writer thread and what the filter hands it. Set once at start-up; the
 // hand-over fields are written by the one filter that holds g_dumpLock before
@@ -53,6 +57,65 @@ BOOL CALLBACK LeaveOutTheWriter(void* /*parameter*/, const PMINIDUMP_CALLBACK_IN
     return TRUE;
 }
 
+// A stack pointer this close to the lowest address of its stack's allocation
+// means the stack ran out: the space kept back for handling the overflow, the
+// system's guard pages and a few pages of frames of the dispatch.
+constexpr uintptr_t kStackExhaustedWithin = kStackOverflowReserveBytes + 32 * 1024;
+
+// `int 0x29`, the instruction of a fast fail (__fastfail).
+constexpr unsigned char kFastFailInstruction[2] = {0xCD, 0x29};
+
+// Whether `count` bytes from `at` can be read without a fault: committed,
+// readable and no guard page (a read would use the guard up).
+bool IsReadable(const void* at, size_t count) {
+    const char* const first = static_cast<const char*>(at);
+    for (const char* byte : {first, first + count - 1}) {
+        MEMORY_BASIC_INFORMATION page;
+        if (!VirtualQuery(byte, &page, sizeof page) || page.State != MEM_COMMIT) return false;
+        if (page.Protect & (PAGE_GUARD | PAGE_NOACCESS)) return false;
+        const DWORD readable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
+                               PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+        if (!(page.Protect & readable)) return false;
+    }
+    return true;
+}
+
+bool IsFastFailAt(uintptr_t address) {
+    if (address < sizeof kFastFailInstruction) return false;
+    // the address of the instruction itself, or (as a trap reports it) the one after it
+    for (const uintptr_t at : {address, address - sizeof kFastFailInstruction}) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(at);
+        if (IsReadable(bytes, sizeof kFastFailInstruction) && bytes[0] == kFastFailInstruction[0] &&
+            bytes[1] == kFastFailInstruction[1])
+            return true;
+    }
+    return false;
+}
+
+bool IsNearStackEnd(uintptr_t stackPointer) {
+    MEMORY_BASIC_INFORMATION stack;
+    if (!VirtualQuery(reinterpret_cast<const void*>(stackPointer), &stack, sizeof stack)) return false;
+    const uintptr_t lowest = reinterpret_cast<uintptr_t>(stack.AllocationBase);
+    return stackPointer >= lowest && stackPointer - lowest < kStackExhaustedWithin;
+}
+
+// What the dump's comment stream says of the exception (dump_notes.h); null:
+// nothing beyond the exception record. Runs on the writer thread as well as on
+// the faulting one: it reads the faulting thread's registers from the record,
+// never its own.
+const char* NoteOn(const EXCEPTION_POINTERS* exception) {
+    if (!exception || !exception->ContextRecord || !exception->ExceptionRecord) return nullptr;
+#if defined(_WIN64)
+    const uintptr_t stackPointer = exception->ContextRecord->Rsp;
+#else
+    const uintptr_t stackPointer = exception->ContextRecord->Esp;
+#endif
+    if (IsNearStackEnd(stackPointer)) return dump_notes::kStackOverflow;
+    if (IsFastFailAt(reinterpret_cast<uintptr_t>(exception->ExceptionRecord->ExceptionAddress)))
+        return dump_notes::kFastFail;
+    return nullptr;
+}
+
 // Writes the dump of `exception`, raised on thread `threadId` (none: a dump of
 // the process as it is), when the folder is set and the path fits. Keeps its
 // buffers on the stack: the heap may be what broke.
@@ -73,8 +136,17 @@ void WriteDump(MiniDumpWriteDumpFunction writeDump, EXCEPTION_POINTERS* exceptio
     MINIDUMP_CALLBACK_INFORMATION callback;
     callback.CallbackRoutine = &LeaveOutTheWriter;
     callback.CallbackParam = nullptr;
+    // the note is a constant text: no buffer of its own
+    const char* const note = NoteOn(exception);
+    MINIDUMP_USER_STREAM comment;
+    comment.Type = CommentStreamA;
+    comment.BufferSize = note ? static_cast<ULONG>(lstrlenA(note) + 1) : 0;
+    comment.Buffer = const_cast<char*>(note);
+    MINIDUMP_USER_STREAM_INFORMATION streams;
+    streams.UserStreamCount = 1;
+    streams.UserStreamArray = &comment;
     writeDump(GetCurrentProcess(), GetCurrentProcessId(), file.Get(), MiniDumpNormal, exception ? &info : nullptr,
-              nullptr, &callback);
+              note ? &streams : nullptr, &callback);
 }
 
 // Sleeps until a filter wakes it, writes the dump and ends the process. It
@@ -104,9 +176,26 @@ DWORD WINAPI DumpWriterThread(void* ready) {
     EndProcess();
 }
 
+// Windows hands the heap's corruption exception to no unhandled-exception
+// filter: it ends the process at once. A vectored handler sees it first and
+// hands it to the filter, which writes the dump. Every other exception is left
+// to the handlers in line, the plug-in's own among them.
+LONG WINAPI HeapCorruptionHandler(EXCEPTION_POINTERS* exception) {
+    if (exception->ExceptionRecord->ExceptionCode != kHeapCorruptionCode) return EXCEPTION_CONTINUE_SEARCH;
+    return CrashDumpFilter(exception);
+}
+
+// Wine passes the heap's corruption exception to the filter as any other, and
+// a vectored handler there would only take it from the plug-in's own handlers.
+bool IsUnderWine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
 }  // namespace
 
 bool StartCrashDumpWriter() {
+    if (!IsUnderWine()) AddVectoredExceptionHandler(1, &HeapCorruptionHandler);
     // loaded now: once a plug-in faults, loading a library may wait forever
     // for a loader lock the faulting thread holds
     g_writer.writeDump = LoadMiniDumpWriter();

@@ -8,6 +8,11 @@
 // runs on the faulting thread, which after a stack overflow has only the few
 // pages the system keeps back for handling it, far too little for writing a
 // dump. The filter hands the exception over, wakes that thread and waits.
+//
+// What the exception record does not tell the dump's comment stream does
+// (dump_notes.h): that the stack ran out, or that the faulting instruction is a
+// fast fail. On Windows the heap's corruption exception, which no filter is
+// given, reaches the filter through a vectored handler.
 #include <windows.h>
 
 #include "toolkit/pipe_protocol.h"
@@ -33,6 +38,8 @@ inline void InstallCrashDumpFilter() { SetUnhandledExceptionFilter(&CrashDumpFil
 // initialised and before any plug-in code runs: a new thread cannot start while
 // a plug-in holds the loader lock (a fault inside DllMain). False when the
 // thread could not be started; the filter then writes on the faulting thread.
+// Also puts the vectored handler for the heap's corruption exception in place
+// (not under Wine, which gives that exception to the filter).
 // The writer also watches the calling thread, which calls the plug-ins: should
 // it end while the process goes on (killed by Wine for a stack overflow it could
 // not raise, or by a plug-in's ExitThread), the writer leaves a dump without an

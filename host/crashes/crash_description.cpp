@@ -1,6 +1,9 @@
 #include "host/crashes/crash_description.h"
 
+#include "crash/dump_notes.h"
+#include "host/crashes/module_file_code.h"
 #include "host/hex_text.h"
+#include "host/servers/stack_scan.h"
 
 namespace heliodrum {
 
@@ -45,7 +48,33 @@ std::string CodePlace(const SMinidump& dump, uint64_t address) {
     return ModuleFileName(*module) + "+" + HexText(address - module->base, 1);
 }
 
-SCrashDescription DescribeCrash(const SMinidump& dump) {
+namespace {
+
+// The nearest frame outside the system's modules on the faulting thread's
+// stack, from the stack pointer at the fault up, that `isReturn` takes for a
+// return address; 0 when the fault is not inside a system module or no such
+// frame is kept.
+uint64_t RaisedFrom(const std::vector<uint8_t>& bytes, const SMinidump& dump, const IsReturnAddress& isReturn) {
+    const std::string windowsFolder = WindowsFolderOf(dump);
+    const SDumpModule* faulting = ModuleAt(dump, dump.exception.address);
+    if (windowsFolder.empty() || !faulting || !IsSystemModule(faulting, windowsFolder)) return 0;
+    SDumpThread atFault;
+    atFault.context = dump.exception.context;
+    uint64_t instruction = 0, stackPointer = 0;
+    std::string problem;
+    if (!ThreadRegisters(bytes, dump, atFault, instruction, stackPointer, problem)) return 0;
+    for (const SDumpThread& thread : dump.threads) {
+        if (thread.id != dump.exception.threadId) continue;
+        return FirstFrameOutsideSystem(dump, CodeAddressesOnStack(bytes, dump, thread, stackPointer, kMostKeptCandidates),
+                                       windowsFolder, isReturn);
+    }
+    return 0;
+}
+
+}  // namespace
+
+SCrashDescription DescribeCrash(const SMinidump& dump, const std::vector<uint8_t>* bytes,
+                                const IsReturnAddress& isReturn) {
     SCrashDescription crash;
     if (!dump.hasException || !dump.hasModules || !dump.hasThreads) {
         crash.problem = !dump.hasException ? "the dump holds no exception stream"
@@ -55,7 +84,14 @@ SCrashDescription DescribeCrash(const SMinidump& dump) {
     }
     crash.readable = true;
     crash.code = dump.exception.code;
-    crash.kind = ExceptionKind(crash.code, dump.exception.parameters);
+    // the filter's note names what the code may hide: under the x86 emulator
+    // a stack overflow or a fast fail arrives as an illegal instruction
+    if (dump.comment == dump_notes::kStackOverflow)
+        crash.kind = "stack overflow";
+    else if (dump.comment == dump_notes::kFastFail)
+        crash.kind = "a fast fail (the plug-in ended the process at once)";
+    else
+        crash.kind = ExceptionKind(crash.code, dump.exception.parameters);
     crash.address = dump.exception.address;
     if (const SDumpModule* module = ModuleAt(dump, crash.address)) {
         crash.module = ModuleFileName(*module);
@@ -63,6 +99,12 @@ SCrashDescription DescribeCrash(const SMinidump& dump) {
     }
     crash.onMainThread = !dump.threads.empty() && dump.threads.front().id == dump.exception.threadId;
     crash.text = crash.kind + (crash.module.empty() ? " at " : " in ") + CodePlace(dump, crash.address);
+    if (const uint64_t raiser = bytes ? RaisedFrom(*bytes, dump, isReturn) : 0) {
+        const SDumpModule* module = ModuleAt(dump, raiser);
+        crash.raisedFromModule = ModuleFileName(*module);
+        crash.raisedFromOffset = raiser - module->base;
+        crash.text += ", raised from " + CodePlace(dump, raiser);
+    }
     if (!crash.onMainThread) crash.text += " on a thread the plug-in started";
     return crash;
 }
@@ -71,7 +113,7 @@ SCrashDescription DescribeCrash(const std::vector<uint8_t>& bytes) {
     SMinidump dump;
     SCrashDescription crash;
     if (!ReadMinidump(bytes, dump, crash.problem)) return crash;
-    return DescribeCrash(dump);
+    return DescribeCrash(dump, &bytes, ReturnAddressCheckFromFiles(dump));
 }
 
 SCrashDescription DescribeCrashFile(const std::wstring& path) {

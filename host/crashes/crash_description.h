@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/crashes/minidump_file.h"
+#include "host/servers/stack_scan.h"
 
 namespace heliodrum {
 
@@ -21,6 +22,12 @@ struct SCrashDescription {
     // The fault happened on the process's first thread (the server's own);
     // otherwise on a thread the plug-in started.
     bool onMainThread = false;
+    // A fault inside a system module (RaiseException in kernelbase.dll, the
+    // heap's checks in ntdll.dll) was raised from the nearest frame outside
+    // the system's modules on the faulting thread's stack: the module of that
+    // frame (empty: not found) and its offset.
+    std::string raisedFromModule;
+    uint64_t raisedFromOffset = 0;
     // e.g. "access violation reading 0x00000000 in plug.dll+0x1A2B on a
     // thread the plug-in started"
     std::string text;
@@ -32,8 +39,14 @@ std::string ExceptionKind(uint32_t code, const std::vector<uint64_t>& parameters
 // "plug.dll+0x1A2B", or "0x00401000 outside any module".
 std::string CodePlace(const SMinidump& dump, uint64_t address);
 
-// Needs the exception, module and thread streams.
-SCrashDescription DescribeCrash(const SMinidump& dump);
+// Needs the exception, module and thread streams. With the dump's bytes, a
+// fault inside a system module is followed down the faulting thread's stack to
+// where it was raised from ("..., raised from plug.dll+0x1A2B"): the nearest
+// value there that `isReturn` (when given) takes for a return address.
+SCrashDescription DescribeCrash(const SMinidump& dump, const std::vector<uint8_t>* bytes = nullptr,
+                                const IsReturnAddress& isReturn = nullptr);
+// These two tell return addresses by the module files on disk
+// (module_file_code.h).
 SCrashDescription DescribeCrash(const std::vector<uint8_t>& bytes);
 SCrashDescription DescribeCrashFile(const std::wstring& path);
 

@@ -56,6 +56,7 @@ std::string StreamName(uint32_t type) {
         case MemoryListStream: return "memory list";
         case ExceptionStream: return "exception stream";
         case SystemInfoStream: return "system info";
+        case CommentStreamA: return "comment";
         default: return "stream " + std::to_string(type);
     }
 }
@@ -177,9 +178,20 @@ bool ReadSystemInfo(const CBytes& data, const SDumpLocation& stream, uint16_t& a
     return true;
 }
 
+// A comment longer than this is no note of ours; the rest is left unread.
+constexpr uint32_t kMostCommentBytes = 4096;
+
+void ReadComment(const std::vector<uint8_t>& bytes, const SDumpLocation& stream, std::string& comment) {
+    const uint32_t size = stream.size < kMostCommentBytes ? stream.size : kMostCommentBytes;
+    const char* const text = reinterpret_cast<const char*>(bytes.data() + stream.rva);
+    size_t length = 0;
+    while (length < size && text[length] != 0) ++length;
+    comment.assign(text, length);
+}
+
 bool IsStreamRead(uint32_t type) {
     return type == ThreadListStream || type == ModuleListStream || type == MemoryListStream ||
-           type == ExceptionStream || type == SystemInfoStream;
+           type == ExceptionStream || type == SystemInfoStream || type == CommentStreamA;
 }
 
 }  // namespace
@@ -251,6 +263,9 @@ bool ReadMinidump(const std::vector<uint8_t>& bytes, SMinidump& dump, std::strin
                 break;
             case SystemInfoStream:
                 read = dump.hasSystemInfo = ReadSystemInfo(data, stream.location, dump.processorArchitecture, why);
+                break;
+            case CommentStreamA:  // checked to fit above
+                ReadComment(bytes, stream.location, dump.comment);
                 break;
             default:
                 break;

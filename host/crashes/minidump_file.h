@@ -72,10 +72,13 @@ struct SMinidump {
     std::vector<SDumpMemoryRange> memory;
     bool hasSystemInfo = false;
     uint16_t processorArchitecture = 0xFFFF;
+    // The comment stream (CommentStreamA) up to its first zero; our crash
+    // filter's notes (crash/dump_notes.h). Empty without one.
+    std::string comment;
 };
 
-// Reads the header, the directory and the thread, module, memory, exception
-// and system-info streams. A stream missing from the directory leaves its has*
+// Reads the header, the directory and the thread, module, memory, exception,
+// system-info and comment streams. A stream missing from the directory leaves its has*
 // flag false; a stream that is there but does not fit the buffer, or holds
 // counts it cannot hold, makes the dump unreadable.
 bool ReadMinidump(const std::vector<uint8_t>& bytes, SMinidump& dump, std::string& problem);

@@ -6,21 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/file_part.h"
 #include "toolkit/scoped_handle.h"
 
 namespace heliodrum {
-
-namespace {
-
-bool ReadAt(HANDLE file, DWORD offset, void* into, DWORD bytes) {
-    LARGE_INTEGER position;
-    position.QuadPart = offset;
-    DWORD read = 0;
-    return SetFilePointerEx(file, position, nullptr, FILE_BEGIN) && ReadFile(file, into, bytes, &read, nullptr) &&
-           read == bytes;
-}
-
-}  // namespace
 
 EModuleKind ReadModuleKind(const std::wstring& path, std::string& reason) {
     const CScopedFileHandle opened(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
@@ -33,12 +22,12 @@ EModuleKind ReadModuleKind(const std::wstring& path, std::string& reason) {
     EModuleKind kind = EModuleKind::kNotPe;
     uint8_t dos[64];
     uint8_t signature[6];
-    if (!ReadAt(file, 0, dos, sizeof dos) || dos[0] != 'M' || dos[1] != 'Z') {
+    if (!ReadFileAt(file, 0, dos, sizeof dos) || dos[0] != 'M' || dos[1] != 'Z') {
         reason = "not a Windows module (no MZ header)";
     } else {
         uint32_t peOffset;
         std::memcpy(&peOffset, dos + 0x3C, 4);
-        if (!ReadAt(file, peOffset, signature, sizeof signature) || std::memcmp(signature, "PE\0\0", 4) != 0) {
+        if (!ReadFileAt(file, peOffset, signature, sizeof signature) || std::memcmp(signature, "PE\0\0", 4) != 0) {
             reason = "not a Windows module (no PE header)";
         } else {
             const uint16_t machine = static_cast<uint16_t>(signature[4] | signature[5] << 8);

@@ -36,6 +36,25 @@ const SLoadError kLoadErrors[] = {
     {1114, "its DllMain failed"},
 };
 
+// The exit codes a server ends with when a plug-in ends it without our filter
+// getting to write a dump.
+struct SExitCode {
+    DWORD code;
+    const char* words;
+};
+const SExitCode kExitCodes[] = {
+    // __fastfail / a failed security check: the system ends the process at
+    // once, no handler of the process runs, so none can write a dump
+    {0xC0000409, "a fast fail or failed security check: the plug-in ended the process at once, before any handler "
+                 "could write a dump"},
+    {0xC0000374, "heap corruption"},
+    {0xC00000FD, "stack overflow"},
+    {0xC0000005, "access violation"},
+    {0x40000015, "abort()"},
+    {0xE06D7363, "an uncaught C++ exception"},
+    {0xC000013A, "ended by Ctrl+C or by closing its console"},
+};
+
 // A server's load failure (pipe_protocol::kLoadFailed and a code) with the
 // code in words.
 std::string ExplainLoadFailure(const std::string& reason) {
@@ -158,10 +177,19 @@ void JudgeCrash(const std::vector<std::string>& lines, bool exited, DWORD exitCo
     } else if (exitCode != pipe_protocol::kCrashExitCode) {
         // our filter always writes a dump before it ends the server with its
         // code: this end was the plug-in's own (ExitProcess, abort, ...)
-        entry.reason = "the plug-in ended the server process (exit code " + code + "); no dump was written";
+        const std::string words = ExitCodeInWords(exitCode);
+        entry.reason = "the plug-in ended the server process (exit code " + code + (words.empty() ? "" : ": " + words) +
+                       "); no dump was written";
     } else {
         entry.reason = "the server ended with exit code " + code + " after a crash, but it left no dump";
     }
+}
+
+std::string ExitCodeInWords(DWORD exitCode) {
+    for (const SExitCode& known : kExitCodes)
+        if (known.code == exitCode) return known.words;
+    if (exitCode < 0x10000) return "the plug-in's own, as ExitProcess(" + std::to_string(exitCode) + ") gives it";
+    return "";
 }
 
 std::string RequestLine(const std::wstring& path, bool isSubPlugin, const std::string& subId) {

@@ -28,6 +28,12 @@ void JudgeTimeout(const std::vector<std::string>& lines, double timeoutSeconds, 
 void JudgeCrash(const std::vector<std::string>& lines, bool exited, DWORD exitCode, const std::wstring& dump,
                 const SCrashDescription& crash, SPluginEntry& entry);
 
+// A server's exit code in words, for a server that ended without a dump: the
+// well-known codes a plug-in's end leaves ("heap corruption", "a fast fail
+// ..."), a small number as the plug-in's own (ExitProcess(n)); empty for any
+// other code.
+std::string ExitCodeInWords(DWORD exitCode);
+
 // The request line for a module or one of its sub-plug-ins, without its line
 // feed; empty when the path is too long to be sent in one request.
 std::string RequestLine(const std::wstring& path, bool isSubPlugin, const std::string& subId);

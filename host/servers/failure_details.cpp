@@ -14,6 +14,8 @@ Json CrashToJson(const SCrashDescription& crash) {
     json["offset"] = HexText(crash.offset, 1);
     json["thread"] = crash.onMainThread ? "main" : "plug-in";
     json["text"] = crash.text;
+    if (!crash.raisedFromModule.empty())
+        json["raisedFrom"] = {{"module", crash.raisedFromModule}, {"offset", HexText(crash.raisedFromOffset, 1)}};
     return json;
 }
 

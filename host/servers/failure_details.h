@@ -6,7 +6,9 @@
 //   "crash":   {"code": "0xC0000005", "kind": "access violation reading 0x00000000",
 //               "address": "0x6FE81A2B", "module": "plug.dll" (empty: outside any module),
 //               "offset": "0x1A2B", "thread": "main" | "plug-in",
-//               "text": "access violation reading 0x00000000 in plug.dll+0x1A2B"}
+//               "text": "access violation reading 0x00000000 in plug.dll+0x1A2B",
+//               "raisedFrom": {"module": "plug.dll", "offset": "0x1A2B"} (only for a fault
+//                             inside a system module, when the stack names a frame outside them)}
 //              or, for a dump that cannot be read, {"problem": "..."}
 //   "windows": [{"title": "Licence", "className": "#32770",
 //                "texts": ["Enter your serial number.", "OK"],

@@ -8,9 +8,6 @@ namespace heliodrum {
 
 namespace {
 
-// A stack holds a few thousand slots at most in a minidump's kept range.
-constexpr size_t kMostKeptCandidates = 1 << 16;
-
 // The length of an FF /2 call whose ModRM byte is `modrm` and whose SIB byte
 // (when it has one) is `sib`.
 size_t IndirectCallLength(uint8_t modrm, uint8_t sib) {
@@ -63,6 +60,42 @@ bool EndsWithCall(const uint8_t (&before)[7]) {
     return false;
 }
 
+bool IsSystemModule(const SDumpModule* module, const std::string& windowsFolder) {
+    if (!module) return true;
+    const std::string system = LowerAscii(windowsFolder) + "\\";
+    return !windowsFolder.empty() && LowerAscii(module->path).compare(0, system.size(), system) == 0;
+}
+
+std::string WindowsFolderOf(const SMinidump& dump) {
+    for (const SDumpModule& module : dump.modules) {
+        if (LowerAscii(ModuleFileName(module)) != "ntdll.dll") continue;
+        const size_t file = module.path.find_last_of("\\/");
+        if (file == std::string::npos) continue;
+        const size_t folder = module.path.find_last_of("\\/", file - 1);
+        if (folder == std::string::npos || file == 0) continue;
+        return module.path.substr(0, folder);
+    }
+    return "";
+}
+
+uint64_t FirstFrameOutsideSystem(const SMinidump& dump, const std::vector<uint64_t>& candidates,
+                                 const std::string& windowsFolder, const IsReturnAddress& isReturn) {
+    // The writer lists the process's own executable first.
+    const SDumpModule* executable = nullptr;
+    if (!dump.modules.empty()) {
+        const std::string path = LowerAscii(dump.modules.front().path);
+        if (path.size() > 4 && path.compare(path.size() - 4, 4, ".exe") == 0) executable = &dump.modules.front();
+    }
+    uint64_t inExecutable = 0;
+    for (uint64_t address : candidates) {
+        const SDumpModule* module = ModuleAt(dump, address);
+        if (IsSystemModule(module, windowsFolder) || (isReturn && !isReturn(address))) continue;
+        if (!executable || module != executable) return address;
+        if (inExecutable == 0) inExecutable = address;
+    }
+    return inExecutable;
+}
+
 std::string WaitingPlace(const std::vector<uint8_t>& bytes, const SMinidump& dump, const std::string& windowsFolder,
                          const IsReturnAddress& isReturn, const LiveStackReader& liveStack, std::string& problem) {
     if (!dump.hasThreads || dump.threads.empty()) {
@@ -72,17 +105,7 @@ std::string WaitingPlace(const std::vector<uint8_t>& bytes, const SMinidump& dum
     const SDumpThread& first = dump.threads.front();
     uint64_t instruction = 0, stack = 0;
     if (!ThreadRegisters(bytes, dump, first, instruction, stack, problem)) return "";
-    // The writer lists the process's own executable first.
-    const SDumpModule* executable = nullptr;
-    if (!dump.modules.empty()) {
-        const std::string path = LowerAscii(dump.modules.front().path);
-        if (path.size() > 4 && path.compare(path.size() - 4, 4, ".exe") == 0) executable = &dump.modules.front();
-    }
-    const std::string system = LowerAscii(windowsFolder) + "\\";
-    const auto isSystem = [&](const SDumpModule* module) {
-        return !module || LowerAscii(module->path).compare(0, system.size(), system) == 0;
-    };
-    if (!isSystem(ModuleAt(dump, instruction))) return CodePlace(dump, instruction);
+    if (!IsSystemModule(ModuleAt(dump, instruction), windowsFolder)) return CodePlace(dump, instruction);
     // A system function's frame can hold return addresses of calls that ended
     // long ago; the server's own are the likeliest of them, as its code ran on
     // this stack before the plug-in's. So a plug-in's module (or one it
@@ -92,14 +115,8 @@ std::string WaitingPlace(const std::vector<uint8_t>& bytes, const SMinidump& dum
     const std::vector<uint64_t> candidates = kept || !liveStack
                                                  ? CodeAddressesOnStack(bytes, dump, first, stack, kMostKeptCandidates)
                                                  : InModules(dump, liveStack(stack), SIZE_MAX);
-    std::string inExecutable;
-    for (uint64_t address : candidates) {
-        const SDumpModule* module = ModuleAt(dump, address);
-        if (isSystem(module) || (isReturn && !isReturn(address))) continue;
-        if (module != executable) return CodePlace(dump, address);
-        if (inExecutable.empty()) inExecutable = CodePlace(dump, address);
-    }
-    if (!inExecutable.empty()) return inExecutable;
+    const uint64_t found = FirstFrameOutsideSystem(dump, candidates, windowsFolder, isReturn);
+    if (found != 0) return CodePlace(dump, found);
     problem = "no return address into a module outside " + windowsFolder + " on the first thread's stack (at " +
               CodePlace(dump, instruction) + ")";
     return "";

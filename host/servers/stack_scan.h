@@ -1,6 +1,8 @@
 #pragma once
-// Where a hung server's thread waits, found by scanning its stack in a dump
-// for return addresses into modules. The stack is scanned, not unwound: a
+// The one stack walk of the host: a thread's stack in a dump scanned for
+// return addresses into modules. The hang diagnosis names with it where a hung
+// server waits; the crash description where a fault raised inside a system
+// module was raised from. The stack is scanned, not unwound: a
 // MiniDumpNormal dump keeps no unwind data, and x86 code need not keep frame
 // pointers. Plain logic over the dump's bytes; what it needs of the running
 // process comes in as functions (live_stack.h gives them).
@@ -12,6 +14,9 @@
 #include "host/crashes/minidump_file.h"
 
 namespace heliodrum {
+
+// A stack holds a few thousand slots at most in a minidump's kept range.
+constexpr size_t kMostKeptCandidates = 1 << 16;
 
 // The values on a thread's kept stack memory from `from` (its stack pointer)
 // upwards, at most `most` of them, that fall inside a module: the return
@@ -31,6 +36,24 @@ bool EndsWithCall(const uint8_t (&before)[7]);
 // The pointer-sized words of a running process's stack from a stack pointer
 // upwards.
 using LiveStackReader = std::function<std::vector<uint64_t>(uint64_t stackPointer)>;
+
+// Whether a module is one of the system's: its file lies in the Windows folder
+// (`windowsFolder`, e.g. "C:\windows"). Outside every module (null) counts as
+// the system's too: such code names no plug-in.
+bool IsSystemModule(const SDumpModule* module, const std::string& windowsFolder);
+
+// The Windows folder the dump's process ran under, from where its ntdll.dll
+// lies (C:\windows\system32 or syswow64); empty when the dump lists none.
+std::string WindowsFolderOf(const SMinidump& dump);
+
+// The nearest frame of `candidates` (code addresses on a stack, nearest first)
+// that lies in a module outside the Windows folder and that `isReturn` (when
+// given) takes for a return address. The process's executable is taken only
+// when no other module is found: stale frames of finished calls are likelier
+// the server's than the plug-in's, as the server's code ran on the stack
+// first. 0: none.
+uint64_t FirstFrameOutsideSystem(const SMinidump& dump, const std::vector<uint64_t>& candidates,
+                                 const std::string& windowsFolder, const IsReturnAddress& isReturn);
 
 // The place the dump's first thread waits in: its instruction pointer when
 // that lies in a module outside the Windows folder (`windowsFolder`, e.g.

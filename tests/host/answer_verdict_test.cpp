@@ -111,10 +111,16 @@ TEST(AnswerVerdict, ACrashIsExplainedByItsDumpOrByHowTheServerEnded) {
         {"a damaged dump", true, 9, L"C:\\d\\a.mdmp", damaged,
          "the server ended with exit code 9; its dump cannot be read: the file is 12 bytes, too short for a header",
          "the file is 12 bytes, too short for a header"},
-        {"ExitProcess(3)", true, 3, L"", none, "the plug-in ended the server process (exit code 3); no dump was written",
+        {"ExitProcess(3)", true, 3, L"", none,
+         "the plug-in ended the server process (exit code 3: the plug-in's own, as ExitProcess(3) gives it); no dump "
+         "was written",
          nullptr},
-        {"an NTSTATUS exit code", true, 0xC0000409, L"", none,
-         "the plug-in ended the server process (exit code 0xC0000409); no dump was written", nullptr},
+        {"a fast fail", true, 0xC0000409, L"", none,
+         "the plug-in ended the server process (exit code 0xC0000409: a fast fail or failed security check: the "
+         "plug-in ended the process at once, before any handler could write a dump); no dump was written",
+         nullptr},
+        {"an NTSTATUS exit code without words", true, 0xC0000135, L"", none,
+         "the plug-in ended the server process (exit code 0xC0000135); no dump was written", nullptr},
         {"the crash code without a dump", true, 9, L"", none,
          "the server ended with exit code 9 after a crash, but it left no dump", nullptr},
         {"a server that would not end", false, 0, L"", none,
@@ -134,6 +140,20 @@ TEST(AnswerVerdict, ACrashIsExplainedByItsDumpOrByHowTheServerEnded) {
         const bool read = entry.crash.contains("text");
         EXPECT_EQ(c.crashMember, entry.crash[read ? "text" : "problem"].get<std::string>()) << c.what;
     }
+    // a known code in words; a small number is the plug-in's own, a larger
+    // unknown one has no words
+    const struct {
+        DWORD code;
+        const char* words;
+    } codes[] = {
+        {0xC0000374, "heap corruption"},
+        {0, "the plug-in's own, as ExitProcess(0) gives it"},
+        {0xFFFF, "the plug-in's own, as ExitProcess(65535) gives it"},
+        {0x10000, ""},
+        {0xC0000135, ""},
+    };
+    for (const auto& known : codes) EXPECT_EQ(known.words, heliodrum::ExitCodeInWords(known.code)) << known.code;
+
     heliodrum::SPluginEntry entry;
     heliodrum::JudgeCrash({}, true, 9, L"C:\\d\\a.mdmp", readable, entry);
     EXPECT_EQ((nlohmann::json{{"code", "0xC0000005"}, {"kind", "access violation reading 0x00000000"},

@@ -95,6 +95,102 @@ TEST(CrashDescription, AFileThatCannotBeReadSaysSo) {
     EXPECT_EQ(0u, crash.problem.find("cannot read Z:\\no\\such\\folder\\x.mdmp")) << crash.problem;
 }
 
+// An x64 context stopped at `instruction` with its stack pointer at `stack`.
+std::vector<uint8_t> X64Context(uint64_t instruction, uint64_t stack) {
+    std::vector<uint8_t> context(1232, 0);
+    for (int i = 0; i < 8; ++i) {
+        context[248 + i] = static_cast<uint8_t>(instruction >> (8 * i));  // Rip
+        context[152 + i] = static_cast<uint8_t>(stack >> (8 * i));        // Rsp
+    }
+    return context;
+}
+
+std::vector<uint8_t> StackOf(const std::vector<uint64_t>& slots) {
+    std::vector<uint8_t> stack;
+    for (uint64_t value : slots)
+        for (int i = 0; i < 8; ++i) stack.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    return stack;
+}
+
+// A fault inside a system module is followed down the faulting thread's stack
+// to the nearest frame outside the system's modules; a fault in the plug-in's
+// own code is its own place.
+TEST(CrashDescription, AnExceptionRaisedInASystemModuleNamesWhereItWasRaisedFrom) {
+    const uint64_t kernelbase = 0x7FF100000000, ntdll = 0x7FF000000000, exe = 0x140000000, plug = 0x10000000;
+    const struct {
+        const char* what;
+        uint64_t address;
+        std::vector<uint64_t> slots;  // from the stack pointer up
+        uint32_t faultingThread;
+        const char* text;
+        const char* module;
+        uint64_t offset;
+    } cases[] = {
+        {"raised by the plug-in", kernelbase + 0x13D7E, {0x5000, ntdll + 0x40, plug + 0x1A2B, exe + 0x1200}, 100,
+         "heap corruption in kernelbase.dll+0x13D7E, raised from plug.dll+0x1A2B", "plug.dll", 0x1A2B},
+        {"a stale frame of the server's below the plug-in's", kernelbase + 0x10,
+         {kernelbase + 0x99, exe + 0x1200, plug + 0x10}, 100,
+         "heap corruption in kernelbase.dll+0x10, raised from plug.dll+0x10", "plug.dll", 0x10},
+        {"raised by the server", kernelbase + 0x10, {kernelbase + 0x99, exe + 0x1200, ntdll + 0x10}, 100,
+         "heap corruption in kernelbase.dll+0x10, raised from ScanServer-x64.exe+0x1200", "ScanServer-x64.exe",
+         0x1200},
+        {"on a plug-in's thread", ntdll + 0x20, {plug + 0x30}, 200,
+         "heap corruption in ntdll.dll+0x20, raised from plug.dll+0x30 on a thread the plug-in started", "plug.dll",
+         0x30},
+        {"nothing but the system's frames", kernelbase + 0x10, {ntdll + 0x40, 0x5000}, 100,
+         "heap corruption in kernelbase.dll+0x10", "", 0},
+        {"the plug-in's own code", plug + 0x77, {plug + 0x1A2B}, 100, "heap corruption in plug.dll+0x77", "", 0},
+    };
+    for (const auto& test : cases) {
+        CDumpBuilder builder;
+        builder.code = 0xC0000374;
+        builder.parameters = {};
+        builder.address = test.address;
+        builder.exceptionThread = test.faultingThread;
+        builder.modules = {{exe, 0x10000, u"C:\\heliodrum\\ScanServer-x64.exe"},
+                           {plug, 0x8000, u"C:\\plugins\\plug.dll"},
+                           {kernelbase, 0x100000, u"C:\\windows\\system32\\kernelbase.dll"},
+                           {ntdll, 0x100000, u"C:\\windows\\system32\\ntdll.dll"}};
+        // the stack pointer at the fault is 16 bytes above the kept stack's start
+        builder.exceptionContext = X64Context(test.address, 0x220010);
+        for (CDumpBuilder::SThread& thread : builder.threads) {
+            thread.stackStart = 0x220000;
+            std::vector<uint64_t> slots = {plug + 0x500, plug + 0x600};  // below the stack pointer: not walked
+            slots.insert(slots.end(), test.slots.begin(), test.slots.end());
+            thread.stack = StackOf(slots);
+        }
+        const SCrashDescription crash = DescribeCrash(builder.Build());
+        ASSERT_TRUE(crash.readable) << crash.problem;
+        EXPECT_EQ(test.text, crash.text) << test.what;
+        EXPECT_EQ(test.module, crash.raisedFromModule) << test.what;
+        EXPECT_EQ(test.offset, crash.raisedFromOffset) << test.what;
+    }
+}
+
+// The crash filter's note names what the code hides (under the x86 emulator a
+// stack overflow and a fast fail arrive as illegal instructions); the code
+// itself stays.
+TEST(CrashDescription, TheFiltersNoteNamesWhatTheCodeHides) {
+    const struct {
+        const char* comment;
+        const char* text;
+    } cases[] = {
+        {"heliodrum: stack-overflow", "stack overflow in plug.dll+0x1A2B"},
+        {"heliodrum: fast-fail", "a fast fail (the plug-in ended the process at once) in plug.dll+0x1A2B"},
+        {"some other writer's comment", "illegal instruction in plug.dll+0x1A2B"},
+        {"", "illegal instruction in plug.dll+0x1A2B"},
+    };
+    for (const auto& test : cases) {
+        CDumpBuilder builder;
+        builder.code = 0xC000001D;
+        builder.parameters = {};
+        builder.comment = test.comment;
+        const SCrashDescription crash = DescribeCrash(builder.Build());
+        ASSERT_TRUE(crash.readable) << crash.problem;
+        EXPECT_EQ(test.text, crash.text) << test.comment;
+        EXPECT_EQ(0xC000001Du, crash.code) << test.comment;
+    }
+}
 
 }  // namespace
 }  // namespace heliodrum

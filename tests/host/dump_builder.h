@@ -46,6 +46,8 @@ public:
     uint32_t code = 0xC0000005;
     uint64_t address = 0x10001A2B;
     std::vector<uint64_t> parameters = {1, 0};
+    std::string comment;  // a comment stream (CommentStreamA) with this text and its zero; empty: none
+    std::vector<uint8_t> exceptionContext;  // the faulting thread's CONTEXT at the fault; empty: none
     std::vector<SModule> modules = {{0x10000000, 0x8000, u"C:\\plugins\\plug.dll"},
                                     {0x7FF000000000, 0x100000, u"C:\\windows\\system32\\ntdll.dll"}};
     std::vector<SThread> threads = {{100, 0, {}, {}}, {200, 0, {}, {}}};
@@ -57,7 +59,8 @@ public:
     std::vector<uint8_t> Build() {
         std::vector<std::pair<uint32_t, std::function<void()>>> streams;
         bytes.clear();
-        const uint32_t count = static_cast<uint32_t>(withException) + withModules + withThreads + withSystemInfo;
+        const uint32_t count =
+            static_cast<uint32_t>(withException) + withModules + withThreads + withSystemInfo + !comment.empty();
         Put32(signature);
         Put32(0xA793);
         Put32(count);
@@ -75,6 +78,7 @@ public:
             Set32(slot + 8, static_cast<uint32_t>(at));
         };
         std::vector<size_t> contextSlots, stackSlots;
+        size_t exceptionContextSlot = 0;
         if (withException) {
             exceptionAt = bytes.size();
             Put32(exceptionThread);
@@ -86,9 +90,16 @@ public:
             Put32(static_cast<uint32_t>(parameters.size()));
             Put32(0);
             for (size_t i = 0; i < kExceptionParameters; ++i) Put64(i < parameters.size() ? parameters[i] : 0);
-            Put32(0);  // the context's location: left empty
+            exceptionContextSlot = bytes.size();
+            Put32(0);  // the context's location: placed at the end
             Put32(0);
             stream(ExceptionStream, exceptionAt);
+        }
+        if (!comment.empty()) {
+            const size_t at = bytes.size();
+            bytes.insert(bytes.end(), comment.begin(), comment.end());
+            bytes.push_back(0);
+            stream(CommentStreamA, at);
         }
         if (withSystemInfo) {
             systemAt = bytes.size();
@@ -143,6 +154,7 @@ public:
             Place(contextSlots[i], threads[i].context);
             Place(stackSlots[i], threads[i].stack);
         }
+        if (withException) Place(exceptionContextSlot, exceptionContext);
         return bytes;
     }
 

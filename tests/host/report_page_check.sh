@@ -72,7 +72,8 @@ for entry in (faults, overflow):
     expect(os.path.isfile(linux(entry.get("dump", ""))), f"no dump file for {entry['path']}")
 expect(overflow["reason"].startswith("stack overflow in hostile_stack_overflow.dll+0x"), overflow["reason"])
 expect(ended["status"] == "crashed" and ended["reason"] ==
-       "the plug-in ended the server process (exit code 3); no dump was written", ended["reason"])
+       "the plug-in ended the server process (exit code 3: the plug-in's own, as ExitProcess(3) gives it); "
+       "no dump was written", ended["reason"])
 expect("dump" not in ended and "crash" not in ended, "the ended process names a dump")
 expect(dialog["status"] == "timeout", dialog["status"])
 expect(dialog["reason"].startswith('no answer within ') and
@@ -87,7 +88,7 @@ PY
     [[ $verdict == OK* ]] || fail "list: $verdict (scan output: $out/scan.txt)"
     picture=${verdict#OK }
     wanted=("Dialog Test Licence" "Enter your serial number to unlock Dialog Test." "entry_faults.dll+0x"
-            "stack overflow" "the plug-in ended the server process (exit code 3)")
+            "stack overflow" "the plug-in ended the server process (exit code 3")
     ;;
   *) fail "unknown mode $mode" ;;
 esac

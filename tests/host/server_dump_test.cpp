@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "crash/dump_notes.h"
 #include "host/crashes/crash_description.h"
+#include "host/servers/answer_verdict.h"
 #include "host/servers/dump_files.h"
 #include "tests/host/started_server.h"
 
@@ -24,6 +26,17 @@ std::wstring CrashDumpOf(const char* plugin, const std::wstring& folder) {
     return end.dump;
 }
 
+// The crash `plugin` leaves, in words; not readable (with the problem) when the
+// server left no dump.
+heliodrum::SCrashDescription DescribedCrashOf(const char* plugin) {
+    CScratchFolder folder;
+    const std::wstring path = CrashDumpOf(plugin, folder.Path());
+    if (!path.empty()) return heliodrum::DescribeCrashFile(path);
+    heliodrum::SCrashDescription none;
+    none.problem = "no dump";
+    return none;
+}
+
 struct SReadDump {
     std::vector<uint8_t> bytes;
     heliodrum::SMinidump dump;
@@ -33,6 +46,14 @@ void ReadWhole(const std::wstring& path, SReadDump& read) {
     std::string problem;
     ASSERT_TRUE(heliodrum::LoadDumpFile(path, read.bytes, problem)) << problem;
     ASSERT_TRUE(heliodrum::ReadMinidump(read.bytes, read.dump, problem)) << problem;
+}
+
+// The crash dump `plugin` leaves, read whole; a fatal failure when there is none.
+void ReadCrashDumpOf(const char* plugin, SReadDump& read) {
+    CScratchFolder folder;
+    const std::wstring path = CrashDumpOf(plugin, folder.Path());
+    ASSERT_FALSE(path.empty());
+    ReadWhole(path, read);
 }
 
 const heliodrum::SDumpModule* ModuleNamed(const heliodrum::SMinidump& dump, const std::string& name) {
@@ -54,11 +75,9 @@ void ExpectTheFaultOfWriteThroughNull(const heliodrum::SCrashDescription& crash)
 }
 
 TEST(ServerDump, AFaultInTheEntryPointIsNamedWithItsModuleOnTheMainThread) {
-    CScratchFolder folder;
-    const std::wstring path = CrashDumpOf("entry_faults", folder.Path());
-    ASSERT_FALSE(path.empty());
     SReadDump read;
-    ReadWhole(path, read);
+    ReadCrashDumpOf("entry_faults", read);
+    if (HasFatalFailure()) return;
     const heliodrum::SMinidump& dump = read.dump;
 
     // the whole dump reads as the writer laid it out
@@ -81,6 +100,10 @@ TEST(ServerDump, AFaultInTheEntryPointIsNamedWithItsModuleOnTheMainThread) {
     EXPECT_TRUE(crash.onMainThread);
     EXPECT_EQ(dump.threads.front().id, dump.exception.threadId);
     EXPECT_EQ(crash.kind + " in " + heliodrum::CodePlace(dump, crash.address), crash.text);
+    // an ordinary fault: the filter notes neither a stack overflow nor a fast
+    // fail, and a fault in the plug-in's own code names no frame below it
+    EXPECT_EQ("", dump.comment);
+    EXPECT_EQ("", crash.raisedFromModule);
 
     // the context the exception stream keeps stops at the faulting instruction
     heliodrum::SDumpThread atFault;
@@ -94,10 +117,7 @@ TEST(ServerDump, AFaultInTheEntryPointIsNamedWithItsModuleOnTheMainThread) {
 }
 
 TEST(ServerDump, AFaultOnAThreadOfThePluginSaysSo) {
-    CScratchFolder folder;
-    const std::wstring path = CrashDumpOf("entry_thread_faults", folder.Path());
-    ASSERT_FALSE(path.empty());
-    const heliodrum::SCrashDescription crash = heliodrum::DescribeCrashFile(path);
+    const heliodrum::SCrashDescription crash = DescribedCrashOf("entry_thread_faults");
     ASSERT_TRUE(crash.readable) << crash.problem;
     ExpectTheFaultOfWriteThroughNull(crash);
     EXPECT_EQ("entry_thread_faults.dll", crash.module);
@@ -106,6 +126,71 @@ TEST(ServerDump, AFaultOnAThreadOfThePluginSaysSo) {
     ASSERT_GT(crash.text.size(), suffix.size());
     EXPECT_EQ(suffix, crash.text.substr(crash.text.size() - suffix.size())) << crash.text;
     std::printf("entry_thread_faults (%s): %s\n", BuildArch().c_str(), crash.text.c_str());
+}
+
+// However the emulator delivers it, a stack overflow is named as one, in the
+// plug-in's module; the code the exception carried stays in the details.
+TEST(ServerDump, AStackOverflowIsNamedAsOneOnEveryArchitecture) {
+    SReadDump read;
+    ReadCrashDumpOf("hostile_stack_overflow", read);
+    if (HasFatalFailure()) return;
+    // the filter saw the stack pointer at the stack's end, whatever the code
+    EXPECT_EQ(dump_notes::kStackOverflow, read.dump.comment);
+    const heliodrum::SCrashDescription crash = heliodrum::DescribeCrash(read.bytes);
+    ASSERT_TRUE(crash.readable) << crash.problem;
+    EXPECT_EQ("stack overflow", crash.kind);
+    EXPECT_EQ(0u, crash.text.find("stack overflow in hostile_stack_overflow.dll+0x")) << crash.text;
+    if (BuildArch() == "x64") {
+        EXPECT_EQ(0xC00000FDu, crash.code);
+    }
+    std::printf("hostile_stack_overflow (%s): %s (code 0x%08X)\n", BuildArch().c_str(), crash.text.c_str(),
+                static_cast<unsigned>(crash.code));
+}
+
+// A fast fail ends the process at once where the system handles it (Windows,
+// the 64-bit Wine): no dump, and the exit code says why. Under the x86
+// emulator it reaches the filter as an illegal instruction at the `int 0x29`,
+// which the dump's note names as a fast fail in the plug-in's module.
+TEST(ServerDump, AFastFailIsNamedWithOrWithoutADump) {
+    CScratchFolder folder;
+    auto server = StartWithRequest("entry_fast_fails", folder.Path());
+    ASSERT_TRUE(server);
+    std::vector<std::string> lines;
+    EXPECT_EQ(heliodrum::EAskEnd::kCrashed, server->Collect(lines, GetTickCount64() + kServerWaitMs));
+    const heliodrum::SServerEnd end = server->WaitForEnd(kServerWaitMs);
+    ASSERT_TRUE(end.exited);
+    const heliodrum::SCrashDescription crash =
+        end.dump.empty() ? heliodrum::SCrashDescription() : heliodrum::DescribeCrashFile(end.dump);
+    heliodrum::SPluginEntry entry;
+    heliodrum::JudgeCrash(lines, end.exited, end.exitCode, end.dump, crash, entry);
+    std::printf("entry_fast_fails (%s): %s\n", BuildArch().c_str(), entry.reason.c_str());
+    if (BuildArch() == "x64") {
+        EXPECT_EQ(0xC0000409u, end.exitCode);
+        EXPECT_TRUE(end.dump.empty());
+        EXPECT_EQ("the plug-in ended the server process (exit code 0xC0000409: a fast fail or failed security check: "
+                  "the plug-in ended the process at once, before any handler could write a dump); no dump was written",
+                  entry.reason);
+    } else {
+        EXPECT_EQ(9u, end.exitCode);
+        ASSERT_FALSE(end.dump.empty());
+        ASSERT_TRUE(crash.readable) << crash.problem;
+        EXPECT_EQ(0u, entry.reason.find("a fast fail (the plug-in ended the process at once) in entry_fast_fails.dll+0x"))
+            << entry.reason;
+    }
+}
+
+// An exception the plug-in raises itself lies in the system's RaiseException;
+// the plug-in's own frame below it is named too.
+TEST(ServerDump, AnExceptionThePluginRaisesNamesItsOwnFrame) {
+    const heliodrum::SCrashDescription crash = DescribedCrashOf("entry_raises_heap_corruption");
+    ASSERT_TRUE(crash.readable) << crash.problem;
+    EXPECT_EQ(0xC0000374u, crash.code);
+    EXPECT_NE("entry_raises_heap_corruption.dll", crash.module) << "the fault lies in a system module";
+    EXPECT_EQ("entry_raises_heap_corruption.dll", crash.raisedFromModule) << crash.text;
+    EXPECT_GE(crash.raisedFromOffset, 0x1000u) << "past the headers, in the code";
+    EXPECT_NE(std::string::npos, crash.text.find("heap corruption in "));
+    EXPECT_NE(std::string::npos, crash.text.find(", raised from entry_raises_heap_corruption.dll+0x")) << crash.text;
+    std::printf("entry_raises_heap_corruption (%s): %s\n", BuildArch().c_str(), crash.text.c_str());
 }
 
 }  // namespace

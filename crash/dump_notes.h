@@ -1,0 +1,18 @@
+#pragma once
+// The notes the crash filter leaves in a dump's comment stream (CommentStreamA)
+// about what the exception record alone does not tell, and which the host's
+// dump reader puts into words. Plain ASCII, zero-terminated in the stream.
+
+namespace dump_notes {
+
+// The faulting thread's stack pointer stood within the last pages of its
+// stack: the stack was exhausted, whatever code the exception carries (under
+// the x86 emulator an overflow arrives as an illegal instruction).
+constexpr char kStackOverflow[] = "heliodrum: stack-overflow";
+
+// The faulting instruction is an `int 0x29`, a fast fail: the plug-in meant to
+// end the process at once. Only where such a fast fail reaches the filter at
+// all (under the x86 emulator, as an illegal instruction).
+constexpr char kFastFail[] = "heliodrum: fast-fail";
+
+}  // namespace dump_notes
