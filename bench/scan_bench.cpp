@@ -355,7 +355,12 @@ void SmallFolder() {
         switch (i % 4) {
             case 0: CopyModule(Plugin(L"plain_effect"), folder + L"\\fx" + n + L".dll"); break;
             case 1: CopyModule(Bin() + L"plugins\\effect_and_synth.clap", folder + L"\\clap" + n + L".clap"); break;
-            case 2: CopyModule(Bin() + L"plugins\\vst3_stereo_delay.vst3", folder + L"\\delay" + n + L".vst3"); break;
+            case 2:
+                // a bundle's binary carries the bundle's name: each copy in a folder of its own
+                CreateDirectoryW((folder + L"\\delay" + n).c_str(), nullptr);
+                CopyModule(Bin() + L"plugins\\vst3_stereo_delay.vst3",
+                           folder + L"\\delay" + n + L"\\vst3_stereo_delay.vst3");
+                break;
             case 3:
                 CopyModule(otherBuilt ? other + L"plugins\\plain_effect.dll" : Plugin(L"plain_effect"),
                            folder + L"\\other" + n + L".dll");

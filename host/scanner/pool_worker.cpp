@@ -151,8 +151,9 @@ CPoolWorker::SRequest CPoolWorker::Request(const SModuleFile& module, ERequestKi
     std::vector<std::string> lines;
     EAskEnd end = EAskEnd::kAnswered;
     std::string problem;
-    const ULONGLONG start = GetTickCount64();
-    const ULONGLONG deadline = start + Milliseconds(m_pool.Options().timeoutSeconds);
+    // the request's time and its timeout run from its sending: a server's
+    // start is not the plug-in's time
+    ULONGLONG start = 0, deadline = 0;
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::string error;
         if (!EnsureServer(module.kind, error)) {
@@ -170,6 +171,8 @@ CPoolWorker::SRequest CPoolWorker::Request(const SModuleFile& module, ERequestKi
         started.architecture = entry.architecture;
         started.entry = &entry;
         m_pool.Tell(started);
+        start = GetTickCount64();
+        deadline = start + Milliseconds(m_pool.Options().timeoutSeconds);
         end = m_server->Send(line) ? EAskEnd::kSlow : EAskEnd::kCrashed;
         if (end == EAskEnd::kSlow) end = m_server->Collect(lines, deadline, GetTickCount64() + m_pool.PatienceMs());
         // a slow request goes on in the background while this worker goes on
