@@ -28,9 +28,11 @@ std::wstring HangFileName(const std::wstring& modulePath) {
 void CompleteRequest(SUnfinishedRequest& request) {
     SPluginEntry& entry = request.entry;
     if (request.end == EAskEnd::kSlow) request.end = request.server->Collect(request.lines, request.deadline);
+    // until the answer, the timeout or the crash was seen: not the hung
+    // server's diagnosis, nor the crashed one's dump
+    entry.seconds = static_cast<double>(GetTickCount64() - request.started) / 1000.0;
     switch (request.end) {
         case EAskEnd::kAnswered: {
-            entry.seconds = static_cast<double>(GetTickCount64() - request.started) / 1000.0;
             std::string problem;
             JudgeAnswer(request.lines, entry);
             if (!AnswerBelongsTo(request.lines, request.line, problem)) {
@@ -49,7 +51,6 @@ void CompleteRequest(SUnfinishedRequest& request) {
         }
         case EAskEnd::kSlow:
         case EAskEnd::kTimedOut: {
-            entry.seconds = static_cast<double>(GetTickCount64() - request.started) / 1000.0;
             // what it shows and where it waits can only be seen while it runs
             SHangDiagnosis hang;
             const bool diagnosed = !request.hangFolder.empty();
@@ -63,8 +64,6 @@ void CompleteRequest(SUnfinishedRequest& request) {
             break;
         }
         case EAskEnd::kCrashed: {
-            // the time until the crash was seen, not the dump's writing
-            entry.seconds = static_cast<double>(GetTickCount64() - request.started) / 1000.0;
             const SServerEnd end = request.server->WaitForEnd(kDumpWaitMs);
             request.lines.insert(request.lines.end(), end.lines.begin(), end.lines.end());
             JudgeCrash(request.lines, end.exited, end.exitCode, end.dump,
