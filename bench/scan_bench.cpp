@@ -551,6 +551,19 @@ void CrashesAgainstGood() {
     std::unique_ptr<CServerSlot> fresh = StartServer();
     const double startTime = Now() - start;
     StopServer(fresh);
+    // the same start while a crashed server writes its dump, as a replacement
+    // starts in the pool: under Wine both go through the Wine server's one
+    // thread, where the dump's walk of the module list (over a thousand round
+    // trips) delays each of the start's own
+    std::unique_ptr<CServerSlot> crashingServer = StartServer(dumps + L"\\beside");
+    lines.clear();
+    crashingServer->Send(Request(crashing.Paths()[1]));
+    if (crashingServer->Collect(lines, GetTickCount64() + kAnswerMs) != EAskEnd::kCrashed) ++g_failures;
+    start = Now();
+    fresh = StartServer();
+    const double besideDumpTime = Now() - start;
+    crashingServer->WaitForEnd(kAnswerMs);
+    StopServer(fresh);
 
     size_t crashed = 0;
     const double goodOnly = PoolRun({good.Folder()}, 1, dumps, &crashed);
@@ -563,10 +576,11 @@ void CrashesAgainstGood() {
     wchar_t display[64] = L"";
     const bool hasDisplay = GetEnvironmentVariableW(L"DISPLAY", display, 64) > 0;
     std::printf("(h) %s %s: 7 good modules %.2f s, with 3 crashing %.2f s (%zu dumps); one dump %.2f s, one server "
-                "start %.2f s; the crashes add %.2f s = %.2f server starts, %.2f dump times; against 3 starts and "
-                "one dump %.2fx (goal <= 1)\n",
+                "start %.2f s (%.2f s beside a dump); the crashes add %.2f s = %.2f server starts, %.2f dump times; "
+                "against 3 starts and one dump %.2fx (goal <= 1); against 3 starts beside a dump and one dump %.2fx\n",
                 kArch, hasDisplay ? "with a display" : "without a display", goodOnly, withCrashes, crashed, dumpTime,
-                startTime, extra, extra / startTime, extra / dumpTime, extra / unavoidable);
+                startTime, besideDumpTime, extra, extra / startTime, extra / dumpTime, extra / unavoidable,
+                extra / (3 * besideDumpTime + dumpTime));
     RemoveTree(dumps);
 }
 
