@@ -11,9 +11,12 @@ namespace heliodrum {
 
 namespace {
 
-// A request is slow when it runs longer than this, or four times as long as
-// requests have taken on average, whichever is more.
-const double kLeastPatienceMs = 1000;
+// A request is slow when it runs four times as long as requests have taken on
+// average, and at least this long; before any request has answered there is
+// no average, and the longer wait keeps plug-ins that work for most of a
+// second (under the emulator, many) from being taken for slow ones.
+const double kLeastPatienceMs = 500;
+const double kPatienceWithoutAverageMs = 1000;
 // The most slow servers waited for in the background at once.
 const size_t kMostSlowServers = 4;
 
@@ -137,9 +140,12 @@ void CScanPool::Continue(SModuleWork work) {
 
 DWORD CScanPool::PatienceMs() const {
     // clearly longer than requests here usually take: most answer in tens of
-    // milliseconds, but emulated or busy ones may take most of a second
+    // milliseconds, but emulated or busy ones may take most of a second. A
+    // hand-off costs a server's start, which the emulator makes most of a
+    // second too: so the wait is short once the usual time is known.
     std::lock_guard<std::mutex> hold(m_lock);
-    const double usual = m_requests ? m_requestSeconds / static_cast<double>(m_requests) : 0;
+    if (m_requests == 0) return static_cast<DWORD>(kPatienceWithoutAverageMs);
+    const double usual = m_requestSeconds / static_cast<double>(m_requests);
     return static_cast<DWORD>(std::max(kLeastPatienceMs, usual * 4 * 1000));
 }
 
