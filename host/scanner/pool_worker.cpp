@@ -39,7 +39,7 @@ void CPoolWorker::Run() {
     SModuleWork work;
     while (m_pool.TakeWork(m_server ? m_server->Kind() : EModuleKind::kX64, work)) {
         if (work.continuation)
-            work.entries->Close(AskSubPlugins(work.module, work.parent, work.entries));
+            work.entries->Close(AskSubPlugins(work.module, work.parent, work.entries, false));
         else
             ScanModule(work.module);
     }
@@ -89,11 +89,11 @@ void CPoolWorker::ScanModule(const SModuleFile& module) {
     const SPluginEntry parent = asked.entry;
     m_pool.Finish(asked.entry);
     entries->Add(std::move(asked.entry));
-    entries->Close(!parent.hasReport || parent.subPlugins.empty() || AskSubPlugins(module, parent, entries));
+    entries->Close(!parent.hasReport || parent.subPlugins.empty() || AskSubPlugins(module, parent, entries, true));
 }
 
 bool CPoolWorker::AskSubPlugins(const SModuleFile& module, const SPluginEntry& parent,
-                                const std::shared_ptr<CModuleEntries>& entries) {
+                                const std::shared_ptr<CModuleEntries>& entries, bool answeredHere) {
     m_pool.AddRequests(parent.subPlugins.size());
     bool primeFailed = false;
     for (const SSubPluginRef& ref : parent.subPlugins) {
@@ -102,13 +102,14 @@ bool CPoolWorker::AskSubPlugins(const SModuleFile& module, const SPluginEntry& p
         // module was answered on another) loads a VST 2 shell once by its own
         // path, so the remaining sub-plug-ins find it loaded as before; the
         // other formats load their module on a sub-plug-in's request themselves
-        if (!m_server && !primeFailed && module.format == EModuleFormat::kVst2) {
+        if ((!m_server || !answeredHere) && !primeFailed && module.format == EModuleFormat::kVst2) {
             SRequest prime = Request(module, ERequestKind::kShellPrime, SSubPluginRef());
             const EScanStatus status = prime.entry.status;
             primeFailed = !prime.completesLater && status != EScanStatus::kOk && status != EScanStatus::kFailed;
             // a crashed or slow priming server is still seen to its end, its entry dropped
             if (prime.completesLater) m_pool.CompleteInBackground(std::move(prime.unfinished), [](SPluginEntry) {});
         }
+        answeredHere = true;  // from here on a server in hand has loaded the module
         SRequest sub = Request(module, ERequestKind::kSubPlugin, ref);
         if (!sub.completesLater) {
             m_pool.Finish(sub.entry);

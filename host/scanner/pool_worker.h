@@ -30,9 +30,10 @@ private:
     struct SRequest;
     void ScanModule(const SModuleFile& module);
     // Asks for each sub-plug-in the module's entry names; false when the scan
-    // was stopped before every one was asked for.
+    // was stopped before every one was asked for. `answeredHere`: the module's
+    // own request was answered on this worker's server, which still holds it.
     bool AskSubPlugins(const SModuleFile& module, const SPluginEntry& parent,
-                       const std::shared_ptr<CModuleEntries>& entries);
+                       const std::shared_ptr<CModuleEntries>& entries, bool answeredHere);
     SRequest Request(const SModuleFile& module, ERequestKind kind, const SSubPluginRef& sub);
     bool EnsureServer(EModuleKind kind, std::string& error);
     // The server leaves this worker: stopped in order, or ended at once

@@ -13,13 +13,15 @@ namespace heliodrum {
 namespace {
 
 // What a hung server's pictures and dump are named after: the module and the
-// time, so that a later scan's hang never takes the files a kept entry names.
-std::wstring HangFileName(const std::wstring& modulePath) {
+// time, so that a later scan's hang never takes the files a kept entry names,
+// and the server's process id, since one worker may look at several hung
+// servers of one shell within the same second.
+std::wstring HangFileName(const std::wstring& modulePath, DWORD processId) {
     SYSTEMTIME now;
     GetLocalTime(&now);
-    wchar_t time[32];
-    swprintf(time, 32, L"-%04u-%02u-%02u-%02u-%02u-%02u", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
-             now.wSecond);
+    wchar_t time[48];
+    swprintf(time, 48, L"-%04u-%02u-%02u-%02u-%02u-%02u-%lu", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+             now.wSecond, static_cast<unsigned long>(processId));
     return FileNameOf(modulePath) + time;
 }
 
@@ -56,7 +58,8 @@ void CompleteRequest(SUnfinishedRequest& request) {
             const bool diagnosed = !request.hangFolder.empty();
             if (diagnosed)
                 hang = DiagnoseHungServer(request.server->ProcessId(), request.server->ProcessHandle(),
-                                          request.hangFolder, HangFileName(request.modulePath));
+                                          request.hangFolder,
+                                          HangFileName(request.modulePath, request.server->ProcessId()));
             // whatever it wrote after the cut belongs to no request
             const std::vector<std::string> rest = request.server->Retire();
             request.lines.insert(request.lines.end(), rest.begin(), rest.end());

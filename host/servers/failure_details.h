@@ -13,9 +13,9 @@
 //   "windows": [{"title": "Licence", "className": "#32770",
 //                "texts": ["Enter your serial number.", "OK"],
 //                "message": "Enter your serial number.",
-//                "picture": "C:\\dumps\\plug.dll-2026-12-12-19-48-59-window-1.png" (empty: none taken)}, ...]
+//                "picture": "C:\\dumps\\plug.dll-2026-12-12-19-48-59-4242-window-1.png" (empty: none taken)}, ...]
 //   "hang":    {"text": "the server waits in plug.dll+0x1234", "waitingIn": "plug.dll+0x1234",
-//               "dump": "C:\\dumps\\plug.dll-2026-12-12-19-48-59-hang.mdmp"}
+//               "dump": "C:\\dumps\\plug.dll-2026-12-12-19-48-59-4242-hang.mdmp"}
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
