@@ -89,7 +89,14 @@ EAskEnd CServerSlot::Collect(std::vector<std::string>& lines, ULONGLONG deadline
                 // a dump under way means the server is crashing, not hanging,
                 // and the crash is what to report
                 if (!NewDump().empty()) return EAskEnd::kCrashed;
-                return GetTickCount64() >= deadline ? EAskEnd::kTimedOut : EAskEnd::kSlow;
+                {
+                    const ULONGLONG now = GetTickCount64();
+                    if (now >= deadline) return EAskEnd::kTimedOut;
+                    if (now >= patience) return EAskEnd::kSlow;
+                }
+                // a wait may end a tick before the tick count gets there: a
+                // caller that gave no patience must never hear "slow"
+                continue;
         }
     }
 }
