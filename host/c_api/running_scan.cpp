@@ -46,6 +46,13 @@ bool PrepareHostScanOptions(SScanOptions& options, std::string& problem) {
         problem = "no folder to scan: add one, or ask for the standard locations";
         return false;
     }
+    // relative paths mean the working folder of the host's call: the host may
+    // change it as soon as the scan starts, before the scan's thread reads
+    // them (and a server starts from its path all through the scan)
+    for (std::wstring& folder : options.folders) folder = FullPath(folder);
+    if (!options.serverX86.empty()) options.serverX86 = FullPath(options.serverX86);
+    if (!options.serverX64.empty()) options.serverX64 = FullPath(options.serverX64);
+    CompleteScanOptions(options);
     // a library writes nothing to its host's console; the events tell all
     options.progress = EProgressStyle::kQuiet;
     return true;
@@ -66,7 +73,6 @@ void CRunningScan::Run(SScanOptions options) {
     SScanOutcome outcome;
     try {
         UseStandardLocations(options);
-        CompleteScanOptions(options);
         SScanHooks hooks;
         hooks.event = [this](const nlohmann::json& event) { Deliver(event); };
         hooks.stop = &m_stop;

@@ -33,7 +33,8 @@ struct SScanOutcome {
 
 // Makes a host's options into what RunScan takes, as the command line does:
 // the servers next to this library when none are named, a Wine prefix's
-// standard locations, quiet output. False with `problem` set when there is
+// standard locations, the defaults, every path full against the working
+// folder of this call, quiet output. False with `problem` set when there is
 // nothing to scan.
 bool PrepareHostScanOptions(SScanOptions& options, std::string& problem);
 
@@ -41,7 +42,7 @@ class CRunningScan {
 public:
     // Starts the scan (throws std::system_error without a thread). `options`
     // are prepared; what only the scan's thread should do (walking the
-    // standard locations, the defaults) is done there.
+    // standard locations) is done there.
     CRunningScan(const SScanOptions& options, const SEventDelivery& delivery);
     // Cancels the scan and waits for its end; never from its own callback.
     ~CRunningScan();
