@@ -24,7 +24,10 @@
  *   heliodrum_scan_free, never to the caller's own free(). Where a function
  *   fails, such a parameter is set to NULL (or, for `error_text`, to the
  *   reason, also freed with heliodrum_scan_free). A `char**` given as NULL
- *   means the caller does not want that text.
+ *   means the caller does not want that text, where the text comes beside
+ *   the function's own answer (`error_text`, `scanner_version`); a function
+ *   whose answer is the text (heliodrum_scan_next_event, the entry getters)
+ *   refuses NULL with HELIODRUM_SCAN_E_ARGUMENT.
  *   The one exception is the text an event callback receives: it is lent for
  *   the call only; copy it to keep it.
  *   Handles are freed by their own functions: heliodrum_scan_options_destroy,
@@ -130,11 +133,15 @@ HELIODRUM_SCAN_API(void) heliodrum_scan_free(char* text);
 /* ---- options ---- */
 
 /* A new options object with the defaults: no folder, the list
-   "plugin-list.json" in the working folder, the servers next to the DLL,
+   "plugin-list.json" in the working folder, the servers next to the DLL
+   (else next to the program that loaded it),
    one job per processor, 30 s per request, the dumps in
    "plugin-scan-dumps" next to the list, no events. NULL when out of memory. */
 HELIODRUM_SCAN_API(heliodrum_scan_options*) heliodrum_scan_options_create(void);
 HELIODRUM_SCAN_API(void) heliodrum_scan_options_destroy(heliodrum_scan_options* options);
+
+/* Relative paths in the options are taken against the working folder at the
+   moment of heliodrum_scan_start; changing it later does not move the scan. */
 
 /* A folder (or one module file) to scan; call once per folder. */
 HELIODRUM_SCAN_API(int32_t) heliodrum_scan_options_add_folder(heliodrum_scan_options* options, const char* folder);
@@ -147,7 +154,8 @@ HELIODRUM_SCAN_API(int32_t) heliodrum_scan_options_set_list_path(heliodrum_scan_
 HELIODRUM_SCAN_API(int32_t) heliodrum_scan_options_set_dump_folder(heliodrum_scan_options* options, const char* folder);
 /* Also write the scan as one HTML page to this file. */
 HELIODRUM_SCAN_API(int32_t) heliodrum_scan_options_set_report_path(heliodrum_scan_options* options, const char* path);
-/* The server for "x86" or "x64" plug-ins (default: next to the DLL). */
+/* The server for "x86" or "x64" plug-ins (default: next to the DLL, else
+   next to the program that loaded it). */
 HELIODRUM_SCAN_API(int32_t)
 heliodrum_scan_options_set_server(heliodrum_scan_options* options, const char* architecture, const char* path);
 /* Servers at once; 0: one per processor. */
