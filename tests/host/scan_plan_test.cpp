@@ -83,6 +83,9 @@ TEST(ScanPlan, DecidesPerModuleFromTheLastListAndTheOptions) {
         {"crashed, file replaced", EScanStatus::kCrashed, EScanStatus::kOk, 200, "T1", false, false, true},
         {"a sub-plug-in hung, --rescan", EScanStatus::kOk, EScanStatus::kTimeout, 100, "T1", true, false, false},
         {"a sub-plug-in hung, --retry-failed", EScanStatus::kOk, EScanStatus::kTimeout, 100, "T1", false, true, true},
+        // discovery's own verdict of last time, which its verdict of now replaces
+        {"unreadable then, a module now", EScanStatus::kUnreadable, EScanStatus::kOk, 100, "T1", false, false, true},
+        {"unsupported then, a module now", EScanStatus::kUnsupported, EScanStatus::kOk, 100, "T1", false, false, true},
     };
     for (const SCase& c : cases) {
         const std::vector<SPluginEntry> previous = {Entry("C:\\p\\fx.dll", c.moduleStatus),
