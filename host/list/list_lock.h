@@ -10,7 +10,8 @@ namespace heliodrum {
 
 class CListLock {
 public:
-    // Waits up to `timeoutMs` for the lock of the list at `listPath`; IsHeld
+    // Waits up to `timeoutMs` for the lock of the list at `listPath`, but not
+    // for one that cannot be made at all (its folder is not there); IsHeld
     // tells whether it was had.
     CListLock(const std::wstring& listPath, unsigned long timeoutMs);
     bool IsHeld() const { return m_file.IsValid(); }

@@ -189,6 +189,29 @@ bool EntryFromJson(const Json& json, SPluginEntry& entry) {
 
 std::string SystemErrorText(const char* what) { return std::string(what) + " failed, error " + std::to_string(GetLastError()); }
 
+// A reader of the old list (a host loading it, a scan starting, a virus
+// scanner) keeps it from being replaced for as long as it has it open, which
+// is moments: the rename is tried again for a while before the save fails.
+// A folder or a read-only file in the list's place stays, so it fails at once.
+const ULONGLONG kReplaceWaitMs = 5000;
+
+bool ReplaceWithin(const std::wstring& from, const std::wstring& to) {
+    const ULONGLONG deadline = GetTickCount64() + kReplaceWaitMs;
+    for (;;) {
+        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+        const DWORD error = GetLastError();
+        const DWORD target = GetFileAttributesW(to.c_str());
+        const bool held = (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) &&
+                          target != INVALID_FILE_ATTRIBUTES &&
+                          !(target & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY));
+        if (!held || GetTickCount64() >= deadline) {
+            SetLastError(error);  // the rename's error is the one to report
+            return false;
+        }
+        Sleep(50);
+    }
+}
+
 }  // namespace
 
 const char* StatusName(EScanStatus status) { return kStatusNames[static_cast<int>(status)]; }
@@ -262,8 +285,7 @@ bool SaveList(const std::wstring& path, const std::vector<SPluginEntry>& entries
                           written == text.size() && FlushFileBuffers(file.Get());
     if (!complete) problem = SystemErrorText("writing the list file");
     file.Close();  // before the rename
-    if (complete && MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
+    if (complete && ReplaceWithin(temporary, path)) return true;
     if (complete) problem = SystemErrorText("renaming the list file");
     DeleteFileW(temporary.c_str());
     return false;

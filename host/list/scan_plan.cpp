@@ -66,8 +66,12 @@ SScanPlan PlanScan(const std::vector<SPluginEntry>& previous, const std::vector<
         }
         bool changed = false, blacklisted = false, allOk = true;
         for (const SPluginEntry* entry : last->second) {
-            // a file that was gone and is back may be any build of the plug-in
-            changed |= entry->size != module.stamp.size || entry->modified != module.stamp.modified || entry->missing;
+            // a file that was gone and is back may be any build of the plug-in;
+            // a file that could not be read, or was no module for a server,
+            // got that status from discovery, which now finds a module: a
+            // lock or permission lifted does not touch the file's size or time
+            changed |= entry->size != module.stamp.size || entry->modified != module.stamp.modified || entry->missing ||
+                       entry->status == EScanStatus::kUnreadable || entry->status == EScanStatus::kUnsupported;
             blacklisted |= IsBlacklisting(entry->status);
             allOk &= entry->status == EScanStatus::kOk;
         }

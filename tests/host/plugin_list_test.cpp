@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "host/list/plugin_list.h"
 #include "host/utf8_text.h"
@@ -225,6 +226,26 @@ TEST(PluginList, AFailedSaveKeepsTheOldList) {
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, attributes) << "the temporary file is removed";
 
     EXPECT_FALSE(heliodrum::SaveList(folder.Path() + L"\\missing\\list.json", SampleEntries(), problem));
+}
+
+TEST(PluginList, ASaveWaitsForAReaderOfTheOldListToLetGo) {
+    CScratchFolder folder;
+    const std::wstring path = folder.Path() + L"\\list.json";
+    WriteText(path, "old");
+    // a host loading the list as the scan ends (or a virus scanner looking
+    // at it) holds it for moments; what the scan found must not be lost
+    HANDLE reader = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, reader);
+    std::thread letGo([reader] {
+        Sleep(200);
+        CloseHandle(reader);
+    });
+    std::string problem;
+    const bool saved = heliodrum::SaveList(path, SampleEntries(), problem);
+    letGo.join();
+    EXPECT_TRUE(saved) << problem;
+    EXPECT_EQ(heliodrum::ListToJsonText(SampleEntries()), ReadFile(path));
 }
 
 TEST(PluginList, SortingPutsEachShellBeforeItsSubPluginsByPathWithoutCase) {

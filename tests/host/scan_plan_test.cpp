@@ -2,6 +2,7 @@
 // crashes and hangs, --rescan and --retry-failed, modules that went away from
 // a scanned folder or from elsewhere (kept, marked missing) and came back.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 
@@ -83,6 +84,9 @@ TEST(ScanPlan, DecidesPerModuleFromTheLastListAndTheOptions) {
         {"crashed, file replaced", EScanStatus::kCrashed, EScanStatus::kOk, 200, "T1", false, false, true},
         {"a sub-plug-in hung, --rescan", EScanStatus::kOk, EScanStatus::kTimeout, 100, "T1", true, false, false},
         {"a sub-plug-in hung, --retry-failed", EScanStatus::kOk, EScanStatus::kTimeout, 100, "T1", false, true, true},
+        // discovery's own verdict of last time, which its verdict of now replaces
+        {"unreadable then, a module now", EScanStatus::kUnreadable, EScanStatus::kOk, 100, "T1", false, false, true},
+        {"unsupported then, a module now", EScanStatus::kUnsupported, EScanStatus::kOk, 100, "T1", false, false, true},
     };
     for (const SCase& c : cases) {
         const std::vector<SPluginEntry> previous = {Entry("C:\\p\\fx.dll", c.moduleStatus),
@@ -237,6 +241,16 @@ TEST(ScanPlan, OneScanAtATimeHoldsAListsLock) {
     }
     const heliodrum::CListLock after(list, 1000);
     EXPECT_TRUE(after.IsHeld()) << "the lock is free once its holder lets go";
+}
+
+TEST(ScanPlan, AListLockInAFolderThatIsNotThereIsRefusedAtOnce) {
+    CScratchFolder folder;
+    // no other scan can ever let go of it: waiting out a long patience would
+    // only keep the person waiting for a failure (a wide margin either way)
+    const ULONGLONG start = GetTickCount64();
+    const heliodrum::CListLock lock(folder.Path() + L"\\missing\\list.json", 60000);
+    EXPECT_FALSE(lock.IsHeld());
+    EXPECT_LT(GetTickCount64() - start, 30000u);
 }
 
 }  // namespace
