@@ -15,11 +15,15 @@ public:
     // tells whether it was had.
     CListLock(const std::wstring& listPath, unsigned long timeoutMs);
     bool IsHeld() const { return m_file.IsValid(); }
+    // Why it was not had, in words: another scan holds it, the list's folder
+    // is not there, or the lock file could not be made (the system's error).
+    std::string Problem() const;
 
 private:
     // "<list>.lock", open without sharing and deleted when closed, so that a
     // scan that is killed leaves no lock behind
     CScopedFileHandle m_file;
+    unsigned long m_error = 0;  // the last try's, while not held
 };
 
 }  // namespace heliodrum

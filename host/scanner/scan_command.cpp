@@ -189,7 +189,7 @@ SScanRun RunScan(const SScanOptions& options, const SScanHooks& hooks) {
         const CListLock lock(options.listPath, kListLockWaitMs);
         std::vector<SPluginEntry> current;
         if (!lock.IsHeld()) {
-            problem = "another scan holds its lock";
+            problem = lock.Problem();
         } else {
             if (!LoadListOrSetAside(options.listPath, current, warn)) current = plan.entries;
             run.list = MergeIntoCurrentList(current, plan, results);

@@ -238,6 +238,7 @@ TEST(ScanPlan, OneScanAtATimeHoldsAListsLock) {
         ASSERT_TRUE(first.IsHeld());
         const heliodrum::CListLock second(list, 200);
         EXPECT_FALSE(second.IsHeld()) << "a second scan waits while the first holds the lock";
+        EXPECT_EQ("another scan holds its lock", second.Problem());
     }
     const heliodrum::CListLock after(list, 1000);
     EXPECT_TRUE(after.IsHeld()) << "the lock is free once its holder lets go";
@@ -251,6 +252,7 @@ TEST(ScanPlan, AListLockInAFolderThatIsNotThereIsRefusedAtOnce) {
     const heliodrum::CListLock lock(folder.Path() + L"\\missing\\list.json", 60000);
     EXPECT_FALSE(lock.IsHeld());
     EXPECT_LT(GetTickCount64() - start, 30000u);
+    EXPECT_EQ("its folder does not exist", lock.Problem()) << "not another scan's doing";
 }
 
 }  // namespace
