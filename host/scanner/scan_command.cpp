@@ -121,6 +121,22 @@ SScanRun RunScan(const SScanOptions& options, const SScanHooks& hooks) {
     auto stopAsked = [&] { return g_stopAsked || (hooks.stop && hooks.stop->load()); };
     events.ScanStarted(ToUtf8(options.listPath));
 
+    // a list that cannot be saved where it is asked for would cost the whole
+    // scan's work: refused before any module is looked at (the trailing
+    // backslash lets a share's root count as a folder)
+    const DWORD listFolder = GetFileAttributesW((FolderOf(options.listPath) + L"\\").c_str());
+    if (listFolder == INVALID_FILE_ATTRIBUTES || !(listFolder & FILE_ATTRIBUTE_DIRECTORY)) {
+        warn("error: the list cannot be written to " + Shown(options.listPath) +
+             ": its folder does not exist; nothing was scanned\n");
+        run.exitCode = 1;
+        SScanEnd end;
+        end.listPath = ToUtf8(options.listPath);
+        end.listSaved = false;
+        events.ScanEnded(end);
+        g_stopAsked = false;
+        return run;
+    }
+
     std::vector<SPluginEntry> previous;
     std::string problem;
     if (!LoadListOrSetAside(options.listPath, previous, warn)) previous.clear();

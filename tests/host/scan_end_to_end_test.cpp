@@ -89,6 +89,19 @@ void ExpectCrash(const SPluginEntry& entry, const char* what, const std::string&
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(heliodrum::FromUtf8(entry.dump).c_str())) << entry.dump;
 }
 
+TEST(ScanEndToEnd, AListInAFolderThatIsNotThereIsRefusedBeforeAnyModuleIsScanned) {
+    CScanFolder folder;
+    folder.Copy("plain_effect", L"plain_effect.dll");
+    heliodrum::SScanOptions options = folder.Options();
+    const std::wstring missing = options.listPath.substr(0, options.listPath.find_last_of(L'\\')) + L"\\missing";
+    options.listPath = missing + L"\\list.json";
+    const heliodrum::SScanRun run = heliodrum::RunScan(options);
+    EXPECT_EQ(1, run.exitCode);
+    EXPECT_TRUE(run.scanned.empty()) << "the scan's work would have been lost";
+    EXPECT_EQ(0u, run.facts.servers);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(missing.c_str())) << "no folder made up for a mistyped path";
+}
+
 TEST(ScanEndToEnd, EveryModuleAndSubPluginGetsAStatusAndAReRunAsksNoServer) {
     CScanFolder folder;
     folder.Copy("plain_effect", L"plain_effect.dll");
