@@ -69,9 +69,15 @@ bool LoadListOrSetAside(const std::wstring& listPath, std::vector<SPluginEntry>&
     std::wstring aside = listPath + L".unreadable";
     for (int number = 2; FileExists(aside) && number < 1000; ++number)
         aside = listPath + L".unreadable." + std::to_wstring(number);
-    MoveFileExW(listPath.c_str(), aside.c_str(), 0);
-    say("warning: the old list could not be read (" + problem + "); it was moved to " + Shown(aside) +
-        " and the scan starts afresh\n");
+    if (MoveFileExW(listPath.c_str(), aside.c_str(), 0)) {
+        say("warning: the old list could not be read (" + problem + "); it was moved to " + Shown(aside) +
+            " and the scan starts afresh\n");
+    } else {
+        // another program holds it: it stays where it is, and the save says
+        // whether this scan's list could take its place
+        say("warning: the old list could not be read (" + problem + ") nor moved aside (error " +
+            std::to_string(GetLastError()) + "); the scan starts afresh\n");
+    }
     return false;
 }
 

@@ -102,6 +102,29 @@ TEST(ScanEndToEnd, AListInAFolderThatIsNotThereIsRefusedBeforeAnyModuleIsScanned
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(missing.c_str())) << "no folder made up for a mistyped path";
 }
 
+TEST(ScanEndToEnd, AListAnotherProgramHoldsIsNeitherMovedAsideNorSaidToBe) {
+    CScanFolder folder;
+    heliodrum::SScanOptions options = folder.Options();
+    options.folders = {folder.Plugins()};  // nothing in it: no server is needed
+    const std::string old = "{\"version\": 2, \"entries\": []}";
+    HANDLE held = CreateFileW(options.listPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    DWORD written = 0;
+    WriteFile(held, old.data(), static_cast<DWORD>(old.size()), &written, nullptr);
+    std::vector<std::string> warnings;
+    heliodrum::SScanHooks hooks;
+    hooks.event = [&](const nlohmann::json& event) {
+        if (event.value("type", "") == "warning") warnings.push_back(event.value("text", ""));
+    };
+    const heliodrum::SScanRun run = heliodrum::RunScan(options, hooks);
+    CloseHandle(held);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((options.listPath + L".unreadable").c_str()));
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_EQ(std::string::npos, warnings.front().find("it was moved to")) << warnings.front();
+    EXPECT_NE(std::string::npos, warnings.front().find("nor moved aside")) << warnings.front();
+    EXPECT_EQ(1, run.exitCode) << "the held list cannot be replaced either";
+}
+
 TEST(ScanEndToEnd, EveryModuleAndSubPluginGetsAStatusAndAReRunAsksNoServer) {
     CScanFolder folder;
     folder.Copy("plain_effect", L"plain_effect.dll");
