@@ -26,8 +26,19 @@ std::wstring FromUtf8(const std::string& text) {
 
 std::wstring FoldCase(const std::wstring& text) {
     std::wstring folded = text;
-    for (wchar_t& unit : folded)
+    bool onlyAscii = true;
+    for (wchar_t& unit : folded) {
         if (unit >= L'A' && unit <= L'Z') unit = static_cast<wchar_t>(unit - L'A' + L'a');
+        onlyAscii &= unit < 0x80;
+    }
+    if (onlyAscii) return folded;
+    // file names match whatever the case of their letters, not only of A to Z,
+    // and whatever the user's language: folded without a locale's own rules
+    const int length = static_cast<int>(text.size());
+    std::wstring lower(text.size(), L'\0');
+    if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, text.data(), length, &lower[0], length, nullptr, nullptr,
+                      0) == length)
+        return lower;
     return folded;
 }
 

@@ -103,6 +103,16 @@ TEST(ScanPlan, DecidesPerModuleFromTheLastListAndTheOptions) {
     }
 }
 
+TEST(ScanPlan, AFolderNamedInAnotherCaseIsTheSameFolderBeyondAToZ) {
+    // its first letter (E with an acute accent) upper case in the list, lower case as typed now
+    const std::vector<SPluginEntry> previous = {Entry("C:\\\xC3\x89" "ffets\\fx.dll", EScanStatus::kCrashed)};
+    const heliodrum::SScanPlan plan = heliodrum::PlanScan(previous, {Module(L"C:\\\u00e9ffets\\fx.dll", 100, "T1")},
+                                                          {L"C:\\\u00e9ffets"}, heliodrum::SPlanOptions());
+    EXPECT_TRUE(plan.toScan.empty()) << "the crash it had is still known";
+    EXPECT_EQ(1u, plan.entries.size());
+    EXPECT_EQ(1u, plan.blacklisted);
+}
+
 TEST(ScanPlan, NewModulesUnscannableFilesAndModulesThatWentAway) {
     const std::vector<SPluginEntry> previous = {
         Entry("C:\\p\\gone.dll", EScanStatus::kOk),
