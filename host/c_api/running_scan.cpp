@@ -15,11 +15,6 @@ namespace {
 // The scan whose callback this thread is in, if any.
 thread_local const CRunningScan* t_inCallbackOf = nullptr;
 
-bool FileExists(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 // The folder of this library's file, with its last backslash: the package
 // installs the servers next to it, whatever program loaded it.
 std::wstring LibraryFolder() {
@@ -37,9 +32,7 @@ std::wstring LibraryFolder() {
 }  // namespace
 
 bool PrepareHostScanOptions(SScanOptions& options, std::string& problem) {
-    const std::wstring here = LibraryFolder();
-    if (options.serverX86.empty() && FileExists(here + L"ScanServer-x86.exe")) options.serverX86 = here + L"ScanServer-x86.exe";
-    if (options.serverX64.empty() && FileExists(here + L"ScanServer-x64.exe")) options.serverX64 = here + L"ScanServer-x64.exe";
+    UseServersIn(LibraryFolder(), options);
     // as --wine-prefix on the command line
     if (!options.winePrefix.empty() && options.folders.empty()) options.standardLocations = true;
     if (options.folders.empty() && !options.standardLocations) {

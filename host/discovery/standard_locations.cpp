@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "host/file_presence.h"
 #include "host/utf8_text.h"
 #include "host/text_columns.h"
 #include "toolkit/scoped_handle.h"
@@ -102,11 +103,6 @@ bool IsFullPath(const std::wstring& folder) {
     const bool drive = folder.size() >= 3 && folder[1] == L':' && folder[2] == L'\\' &&
                        ((folder[0] >= L'A' && folder[0] <= L'Z') || (folder[0] >= L'a' && folder[0] <= L'z'));
     return drive || folder.compare(0, 2, L"\\\\") == 0;
-}
-
-bool IsFolder(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // Collects the places in order; a folder already named for the format takes
@@ -223,7 +219,7 @@ void CheckLocations(std::vector<SPluginLocation>& locations) {
     for (SPluginLocation& location : locations) {
         location.sameAs.clear();
         // a relative folder would be looked for wherever the scanner runs
-        location.exists = IsFullPath(location.folder) && IsFolder(location.folder);
+        location.exists = IsFullPath(location.folder) && IsExistingFolder(location.folder);
         if (!location.exists) continue;
         const std::wstring identity = FileIdentity(location.folder);
         if (identity.empty()) continue;

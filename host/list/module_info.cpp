@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "host/file_presence.h"
 #include "host/file_text.h"
 #include "host/list/scan_plan.h"
 #include "host/utf8_text.h"
@@ -86,8 +87,7 @@ std::string FoldId(std::string id) {
 std::wstring ModuleInfoPath(const std::wstring& bundle) {
     for (const wchar_t* place : {L"\\Contents\\Resources\\moduleinfo.json", L"\\Contents\\moduleinfo.json"}) {
         const std::wstring path = bundle + place;
-        const DWORD attributes = GetFileAttributesW(path.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return path;
+        if (IsExistingFile(path)) return path;
     }
     return std::wstring();
 }

@@ -16,6 +16,7 @@
 #include "host/scanner/scan_events.h"
 #include "host/scanner/scan_pool.h"
 #include "host/servers/server_process.h"
+#include "host/file_presence.h"
 #include "host/path_parts.h"
 #include "host/utf8_text.h"
 
@@ -25,11 +26,6 @@ namespace {
 
 std::atomic<CScanPool*> g_runningPool{nullptr};
 std::atomic<bool> g_stopAsked{false};
-
-bool FileExists(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 CProgressDisplay::EStyle DisplayStyle(EProgressStyle style) {
     switch (style) {
@@ -67,7 +63,7 @@ bool LoadListOrSetAside(const std::wstring& listPath, std::vector<SPluginEntry>&
         return true;
     }
     std::wstring aside = listPath + L".unreadable";
-    for (int number = 2; FileExists(aside) && number < 1000; ++number)
+    for (int number = 2; IsExistingFile(aside) && number < 1000; ++number)
         aside = listPath + L".unreadable." + std::to_wstring(number);
     if (MoveFileExW(listPath.c_str(), aside.c_str(), 0)) {
         say("warning: the old list could not be read (" + problem + "); it was moved to " + Shown(aside) +
@@ -83,10 +79,15 @@ bool LoadListOrSetAside(const std::wstring& listPath, std::vector<SPluginEntry>&
 
 }  // namespace
 
+void UseServersIn(const std::wstring& folder, SScanOptions& options) {
+    if (options.serverX86.empty() && IsExistingFile(folder + L"ScanServer-x86.exe"))
+        options.serverX86 = folder + L"ScanServer-x86.exe";
+    if (options.serverX64.empty() && IsExistingFile(folder + L"ScanServer-x64.exe"))
+        options.serverX64 = folder + L"ScanServer-x64.exe";
+}
+
 void CompleteScanOptions(SScanOptions& options) {
-    const std::wstring here = ExecutableFolder();
-    if (options.serverX86.empty() && FileExists(here + L"ScanServer-x86.exe")) options.serverX86 = here + L"ScanServer-x86.exe";
-    if (options.serverX64.empty() && FileExists(here + L"ScanServer-x64.exe")) options.serverX64 = here + L"ScanServer-x64.exe";
+    UseServersIn(ExecutableFolder(), options);
     if (options.jobs == 0) {
         SYSTEM_INFO system;
         GetSystemInfo(&system);
@@ -130,8 +131,7 @@ SScanRun RunScan(const SScanOptions& options, const SScanHooks& hooks) {
     // a list that cannot be saved where it is asked for would cost the whole
     // scan's work: refused before any module is looked at (the trailing
     // backslash lets a share's root count as a folder)
-    const DWORD listFolder = GetFileAttributesW((FolderOf(options.listPath) + L"\\").c_str());
-    if (listFolder == INVALID_FILE_ATTRIBUTES || !(listFolder & FILE_ATTRIBUTE_DIRECTORY)) {
+    if (!IsExistingFolder(FolderOf(options.listPath) + L"\\")) {
         warn("error: the list cannot be written to " + Shown(options.listPath) +
              ": its folder does not exist; nothing was scanned\n");
         run.exitCode = 1;

@@ -21,6 +21,10 @@ struct SScanRun {
     SSummaryFacts facts;
 };
 
+// Fills the server paths not given yet with the servers in `folder` (with its
+// last backslash), where there are any.
+void UseServersIn(const std::wstring& folder, SScanOptions& options);
+
 // Fills the defaults a command line left out: the servers next to the
 // scanner, one job per processor, the list in the working folder.
 void CompleteScanOptions(SScanOptions& options);
