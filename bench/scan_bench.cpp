@@ -32,7 +32,7 @@
 #include "host/scanner/scan_pool.h"
 #include "host/servers/server_process.h"
 #include "host/servers/server_slot.h"
-#include "host/utf8_text.h"
+#include "host/files_and_texts/utf8_text.h"
 #include "server/process_handles.h"
 #include "server/scan_request.h"
 #include "tests/support/test_files.h"

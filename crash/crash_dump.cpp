@@ -99,6 +99,10 @@ bool IsNearStackEnd(uintptr_t stackPointer) {
     return stackPointer >= lowest && stackPointer - lowest < kStackExhaustedWithin;
 }
 
+// The place SetCrashPlace last named; empty: none.
+constexpr int kCrashPlaceUnits = 128;
+wchar_t g_crashPlace[kCrashPlaceUnits] = {};
+
 // What the dump's comment stream says of the exception (dump_notes.h); null:
 // nothing beyond the exception record. Runs on the writer thread as well as on
 // the faulting one: it reads the faulting thread's registers from the record,
@@ -136,17 +140,26 @@ void WriteDump(MiniDumpWriteDumpFunction writeDump, EXCEPTION_POINTERS* exceptio
     MINIDUMP_CALLBACK_INFORMATION callback;
     callback.CallbackRoutine = &LeaveOutTheWriter;
     callback.CallbackParam = nullptr;
-    // the note is a constant text: no buffer of its own
-    const char* const note = NoteOn(exception);
-    MINIDUMP_USER_STREAM comment;
-    comment.Type = CommentStreamA;
-    comment.BufferSize = note ? static_cast<ULONG>(lstrlenA(note) + 1) : 0;
-    comment.Buffer = const_cast<char*>(note);
+    // the note is a constant text and the place a buffer of its own: no heap
+    MINIDUMP_USER_STREAM comments[2];
+    ULONG count = 0;
+    if (const char* const note = NoteOn(exception)) {
+        comments[count].Type = CommentStreamA;
+        comments[count].BufferSize = static_cast<ULONG>(lstrlenA(note) + 1);
+        comments[count].Buffer = const_cast<char*>(note);
+        ++count;
+    }
+    if (g_crashPlace[0]) {
+        comments[count].Type = CommentStreamW;
+        comments[count].BufferSize = static_cast<ULONG>((lstrlenW(g_crashPlace) + 1) * sizeof(wchar_t));
+        comments[count].Buffer = g_crashPlace;
+        ++count;
+    }
     MINIDUMP_USER_STREAM_INFORMATION streams;
-    streams.UserStreamCount = 1;
-    streams.UserStreamArray = &comment;
+    streams.UserStreamCount = count;
+    streams.UserStreamArray = comments;
     writeDump(GetCurrentProcess(), GetCurrentProcessId(), file.Get(), MiniDumpNormal, exception ? &info : nullptr,
-              note ? &streams : nullptr, &callback);
+              count ? &streams : nullptr, &callback);
 }
 
 // Sleeps until a filter wakes it, writes the dump and ends the process. It
@@ -297,4 +310,10 @@ LONG WINAPI CrashDumpFilter(EXCEPTION_POINTERS* exception) {
     // the dump is written here, as far as this thread's stack allows
     WriteDump(LoadMiniDumpWriter(), exception, GetCurrentThreadId());
     EndProcess();
+}
+
+void SetCrashPlace(const wchar_t* place) {
+    int i = 0;
+    for (; place && place[i] && i < kCrashPlaceUnits - 1; ++i) g_crashPlace[i] = place[i];
+    g_crashPlace[i] = 0;
 }

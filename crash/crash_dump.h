@@ -31,6 +31,13 @@ extern CRITICAL_SECTION g_dumpLock;
 
 LONG WINAPI CrashDumpFilter(EXCEPTION_POINTERS* exception);
 
+// Where the plug-in is within a longer course (a check's stage and block:
+// "process, block 3 (1 frame)"), for the dump's UTF-16 comment stream
+// (CommentStreamW), which the host words a crash after. Copied into a buffer
+// of its own, never the heap, and cut to fit; null or empty clears it. Called
+// by the thread that calls the plug-ins, between calls.
+void SetCrashPlace(const wchar_t* place);
+
 inline void InstallCrashDumpFilter() { SetUnhandledExceptionFilter(&CrashDumpFilter); }
 
 // Loads the dump writer and starts the thread that uses it, and returns once

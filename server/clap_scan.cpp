@@ -2,7 +2,11 @@
 
 #include <windows.h>
 
+#include "probe/clap/clap_check.h"
 #include "probe/clap/clap_probe.h"
+#include "server/check_report.h"
+#include "server/format_check.h"
+#include "toolkit/format.h"
 #include "probe/clap/clap_record.h"
 #include "server/clap_report.h"
 #include "server/format_scan.h"
@@ -47,6 +51,49 @@ const SFormatSteps<SClapScan> kClapSteps = {
     L"Keeping library loaded for now...\n", &SayClapFarewell, &WriteClapReport,
 };
 
+struct SClapCheck {
+    using Record = CCheckRecord;
+    explicit SClapCheck(CCheckRecord& checkRecord) : record(checkRecord) {}
+
+    CCheckRecord& record;
+    const clap_plugin_entry* entry = nullptr;
+};
+
+// A check is of one plug-in: without its id there is nothing to check.
+bool ReadCheckedPlugin(const SScanRequest& request, SClapCheck& check) {
+    if (request.hasSubId) return true;
+    check.record.error = Format(L"a CLAP check names the plug-in to check after '>'");
+    return false;
+}
+
+bool InitCheckedModule(HMODULE module, const SScanRequest& request, SClapCheck& check) {
+    CClapRecord scratch;
+    check.entry = FindClapEntry(module, scratch);
+    if (check.entry && InitClapEntry(check.entry, request.path, scratch)) return true;
+    check.record.error = scratch.error;
+    return false;
+}
+
+bool CheckClapPlugin(HMODULE module, const SScanRequest& request, SClapCheck& check) {
+    CClapRecord scratch;
+    if (!check.entry) check.entry = FindClapEntry(module, scratch);
+    if (!check.entry) {
+        check.record.error = scratch.error;
+        return false;
+    }
+    CWideString error;
+    return RunFormatCheck(OpenClapCheck(check.entry, request.subIdText, error), error, check.record);
+}
+
+bool KeepsCheckedModule(const SClapCheck&, bool) { return true; }
+
+const SFormatSteps<SClapCheck> kClapCheckSteps = {
+    &ReadCheckedPlugin, &InitCheckedModule, &CheckClapPlugin, &KeepsCheckedModule,
+    L"Keeping library loaded for now...\n", &SayClapFarewell, &WriteCheckReport,
+};
+
 }  // namespace
+
+void AnswerClapCheck(const SScanRequest& request) { AnswerScanRequest(request, kClapCheckSteps); }
 
 void AnswerClapRequest(const SScanRequest& request) { AnswerScanRequest(request, kClapSteps); }

@@ -8,3 +8,7 @@
 // Scans and writes the whole answer: an error line when the scan failed, then
 // the report.
 void AnswerClapRequest(const SScanRequest& request);
+// Checks the plug-in a check request names ("check|<path>><plug-in id>") and
+// writes the whole answer: an error line when the check could not be run, then
+// the check report.
+void AnswerClapCheck(const SScanRequest& request);

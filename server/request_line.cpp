@@ -21,7 +21,17 @@ SScanRequest SplitScanRequest(const CWideString& request) {
     SScanRequest parts;
     parts.text = request;
     const wchar_t* text = request.Text();
-    const int32_t length = request.GetLength();
+    int32_t length = request.GetLength();
+    constexpr int32_t kPrefixLength = static_cast<int32_t>(sizeof pipe_protocol::kCheckPrefix) - 1;
+    if (length >= kPrefixLength) {
+        int32_t same = 0;
+        while (same < kPrefixLength && text[same] == static_cast<wchar_t>(pipe_protocol::kCheckPrefix[same])) ++same;
+        if (same == kPrefixLength) {
+            parts.check = true;
+            text += kPrefixLength;
+            length -= kPrefixLength;
+        }
+    }
     int32_t separator = 0;
     while (separator < length && text[separator] != static_cast<wchar_t>(pipe_protocol::kSubIdSeparator)) ++separator;
     parts.path.Assign(text, separator);

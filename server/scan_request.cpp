@@ -8,8 +8,8 @@
 void HandleScanCommand(const CWideString& request) {
     const SScanRequest parts = SplitScanRequest(request);
     switch (parts.format) {
-        case EPluginFormat::kClap: AnswerClapRequest(parts); break;
-        case EPluginFormat::kVst3: AnswerVst3Request(parts); break;
-        case EPluginFormat::kVst2: AnswerVst2Request(parts); break;
+        case EPluginFormat::kClap: parts.check ? AnswerClapCheck(parts) : AnswerClapRequest(parts); break;
+        case EPluginFormat::kVst3: parts.check ? AnswerVst3Check(parts) : AnswerVst3Request(parts); break;
+        case EPluginFormat::kVst2: parts.check ? AnswerVst2Check(parts) : AnswerVst2Request(parts); break;
     }
 }

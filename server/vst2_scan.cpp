@@ -5,6 +5,9 @@
 #include "crash/crash_dump.h"
 #include "probe/vst2/host_callback.h"
 #include "probe/vst2/plugin_probe.h"
+#include "probe/vst2/vst2_check.h"
+#include "server/check_report.h"
+#include "server/format_check.h"
 #include "server/file_version.h"
 #include "server/format_scan.h"
 #include "server/parse_hex.h"
@@ -53,7 +56,35 @@ const SFormatSteps<SVst2Scan> kVst2Steps = {
     &WriteReport,
 };
 
+struct SVst2Check {
+    using Record = CCheckRecord;
+    explicit SVst2Check(CCheckRecord& checkRecord) : record(checkRecord) {}
+
+    CCheckRecord& record;
+    int32_t shellId = 0;
+};
+
+bool ReadCheckedShellId(const SScanRequest& request, SVst2Check& check) {
+    check.shellId = ParseShellId(request.subIdText.Text());
+    return true;
+}
+
+bool CheckVst2Plugin(HMODULE module, const SScanRequest&, SVst2Check& check) {
+    CWideString error;
+    return RunFormatCheck(OpenVst2Check(module, check.shellId, error), error, check.record);
+}
+
+// A shell's other sub-plug-ins are likely checked next, by the same path.
+bool KeepsCheckedShell(const SVst2Check& check, bool reused) { return check.shellId != 0 || reused; }
+
+const SFormatSteps<SVst2Check> kVst2CheckSteps = {
+    &ReadCheckedShellId, nullptr, &CheckVst2Plugin, &KeepsCheckedShell,
+    L"Keeping shell library loaded for now...\n", nullptr, &WriteCheckReport,
+};
+
 }  // namespace
+
+void AnswerVst2Check(const SScanRequest& request) { AnswerScanRequest(request, kVst2CheckSteps); }
 
 void AnswerVst2Request(const SScanRequest& request) { AnswerScanRequest(request, kVst2Steps); }
 

@@ -8,6 +8,10 @@
 // Scans and writes the whole answer: an error line when the scan failed, then
 // the report.
 void AnswerVst2Request(const SScanRequest& request);
+// Checks the plug-in (or sub-plug-in) a check request names and writes the
+// whole answer: an error line when the check could not be run, then the check
+// report.
+void AnswerVst2Check(const SScanRequest& request);
 
 // VST 2's scan, the course of server/format_scan.h with VST 2's steps, without
 // the answer's end: loads (or reuses) the module, probes it with the requested

@@ -3,7 +3,10 @@
 #include <windows.h>
 
 #include "probe/vst3/class_id.h"
+#include "probe/vst3/vst3_check.h"
 #include "probe/vst3/vst3_probe.h"
+#include "server/check_report.h"
+#include "server/format_check.h"
 #include "probe/vst3/vst3_record.h"
 #include "server/format_scan.h"
 #include "server/vst3_report.h"
@@ -65,6 +68,44 @@ const SFormatSteps<SVst3Scan> kVst3Steps = {
     L"Keeping library loaded for now...\n", &ExitVst3Module, &WriteVst3Report,
 };
 
+struct SVst3Check {
+    using Record = CCheckRecord;
+    explicit SVst3Check(CCheckRecord& checkRecord) : record(checkRecord) {}
+
+    CCheckRecord& record;
+    vst3::TUID classId = {};
+};
+
+// A check is of one audio class: without its id there is nothing to check.
+bool ReadCheckedClass(const SScanRequest& request, SVst3Check& check) {
+    if (request.hasSubId && ParseRequestedClass(request.subIdText, check.classId)) return true;
+    check.record.error = request.hasSubId
+                             ? Format(L"'%s' is not a class id of 32 hexadecimal digits", request.subIdText)
+                             : Format(L"a VST3 check names the audio class to check after '>'");
+    return false;
+}
+
+bool InitCheckedModule(HMODULE module, const SScanRequest&, SVst3Check& check) {
+    CVst3Record scratch;
+    if (InitVst3Module(module, scratch)) return true;
+    check.record.error = scratch.error;
+    return false;
+}
+
+bool CheckVst3Class(HMODULE module, const SScanRequest&, SVst3Check& check) {
+    CWideString error;
+    return RunFormatCheck(OpenVst3Check(module, check.classId, error), error, check.record);
+}
+
+bool KeepsCheckedModule(const SVst3Check&, bool) { return true; }
+
+const SFormatSteps<SVst3Check> kVst3CheckSteps = {
+    &ReadCheckedClass, &InitCheckedModule, &CheckVst3Class, &KeepsCheckedModule,
+    L"Keeping library loaded for now...\n", &ExitVst3Module, &WriteCheckReport,
+};
+
 }  // namespace
+
+void AnswerVst3Check(const SScanRequest& request) { AnswerScanRequest(request, kVst3CheckSteps); }
 
 void AnswerVst3Request(const SScanRequest& request) { AnswerScanRequest(request, kVst3Steps); }

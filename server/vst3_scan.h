@@ -9,3 +9,7 @@
 // Scans and writes the whole answer: an error line when the scan failed, then
 // the report.
 void AnswerVst3Request(const SScanRequest& request);
+// Checks the audio class a check request names ("check|<path>><class id>")
+// and writes the whole answer: an error line when the check could not be run,
+// then the check report.
+void AnswerVst3Check(const SScanRequest& request);

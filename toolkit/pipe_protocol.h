@@ -205,4 +205,56 @@ constexpr char kClapPortInPlacePair[] = ", \"inPlacePair\": ";
 constexpr char kClapPortDialects[] = ", \"supportedDialects\": ";
 constexpr char kClapPortPreferredDialect[] = ", \"preferredDialect\": ";
 
+// A check (host to server): this prefix, then the text of a scan request for
+// one plug-in: a VST 2 module path (a shell's sub-plug-in with ">" and its
+// id), a VST3 module path with ">" and an audio class id, or a CLAP module
+// path with ">" and a plug-in id. A path cannot hold "|", so no scan request
+// ever begins with it. The server makes instances of the plug-in and runs it
+// as a host would, stage by stage.
+constexpr char kCheckPrefix[] = "check|";
+// Each stage begins with a progress line: this text, then the stage's name.
+// A server that ends or stops answering after such a line did so in that
+// stage.
+#define PIPE_PROTOCOL_CHECK_STAGE "Check stage: "
+constexpr char kCheckStage[] = PIPE_PROTOCOL_CHECK_STAGE;
+// The stages, in the order they run.
+constexpr char kStageSetup[] = "setup";      // an instance made, activated at 48 kHz / 512
+constexpr char kStageProcess[] = "process";  // 2 s of blocks of changing size
+constexpr char kStageRestart[] = "restart";  // deactivated, then 96 kHz / 1024 and 44.1 kHz / 256
+constexpr char kStageState[] = "state";      // saved, loaded into a fresh instance, saved again
+constexpr char kStageFacts[] = "facts";      // latency, tail, parameters, editor
+// The check's report, in the line syntax of the other reports:
+//   {
+//     "format":    "check",
+//     "error":     "<why the check could not be run, or empty>",
+//     "platform":  "x86" | "x64",
+//     "stage":     "<where the first problem was found, else the last stage run>",
+//     "problems": [
+//           "<a problem in words>",                      (one line each)
+//     ],
+//     "sampleRates": [48000, 96000, 44100],            (the rates it processed at)
+//     "latency":   <samples>,
+//     "tail":      <samples, -1 for an endless tail>,
+//     "parameters":<n>,
+//     "editor":    true | false,
+//     "stateRoundTrip":true | false | null,           (null: never compared)
+//     "nonFinite": true | false,
+//     "peakDb":    <dBFS> | null,                      (null: the output was silent)
+//     "realtimeFactor":<seconds of processing per second of audio at 48 kHz / 512>,
+//   }
+// Facts the check never reached are written as 0, false or null.
+constexpr char kFormatCheck[] = "check";
+constexpr char kLabelStage[] = "  \"stage\":     ";
+constexpr char kCheckProblemsOpen[] = "  \"problems\": [";
+constexpr char kLabelSampleRates[] = "  \"sampleRates\": [";
+constexpr char kSampleRatesClose[] = "],";
+constexpr char kLabelLatency[] = "  \"latency\":   ";
+constexpr char kLabelTail[] = "  \"tail\":      ";
+constexpr char kLabelParameters[] = "  \"parameters\":";
+constexpr char kLabelEditor[] = "  \"editor\":    ";
+constexpr char kLabelStateRoundTrip[] = "  \"stateRoundTrip\":";
+constexpr char kLabelNonFinite[] = "  \"nonFinite\": ";
+constexpr char kLabelPeakDb[] = "  \"peakDb\":    ";
+constexpr char kLabelRealtimeFactor[] = "  \"realtimeFactor\":";
+
 }  // namespace pipe_protocol

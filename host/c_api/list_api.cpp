@@ -7,7 +7,7 @@
 #include "host/c_api/c_boundary.h"
 #include "host/c_api/entry_fields.h"
 #include "host/list/plugin_list.h"
-#include "host/utf8_text.h"
+#include "host/files_and_texts/utf8_text.h"
 
 struct heliodrum_list {
     std::vector<heliodrum::SPluginEntry> entries;

@@ -8,7 +8,7 @@
 #include "host/c_api/c_boundary.h"
 #include "host/c_api/running_scan.h"
 #include "host/discovery/display_path.h"
-#include "host/utf8_text.h"
+#include "host/files_and_texts/utf8_text.h"
 
 struct heliodrum_scan_options {
     heliodrum::SScanOptions options;

@@ -5,7 +5,7 @@
 
 #include "host/c_api/c_boundary.h"
 #include "host/servers/server_identity.h"
-#include "host/utf8_text.h"
+#include "host/files_and_texts/utf8_text.h"
 
 extern "C" {
 

@@ -2,8 +2,8 @@
 
 #include "crash/dump_notes.h"
 #include "host/crashes/module_file_code.h"
-#include "host/hex_text.h"
-#include "host/servers/stack_scan.h"
+#include "host/files_and_texts/hex_text.h"
+#include "host/stacks/stack_scan.h"
 
 namespace heliodrum {
 

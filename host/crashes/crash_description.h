@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/crashes/minidump_file.h"
-#include "host/servers/stack_scan.h"
+#include "host/stacks/stack_scan.h"
 
 namespace heliodrum {
 

@@ -4,10 +4,10 @@
 #include <type_traits>
 
 #include "host/crashes/minidump_format.h"
-#include "host/file_text.h"
-#include "host/hex_text.h"
-#include "host/path_parts.h"
-#include "host/utf8_text.h"
+#include "host/files_and_texts/file_text.h"
+#include "host/files_and_texts/hex_text.h"
+#include "host/files_and_texts/path_parts.h"
+#include "host/files_and_texts/utf8_text.h"
 
 namespace heliodrum {
 

@@ -6,8 +6,8 @@
 #include <map>
 #include <memory>
 
-#include "host/file_part.h"
-#include "host/utf8_text.h"
+#include "host/files_and_texts/file_part.h"
+#include "host/files_and_texts/utf8_text.h"
 #include "toolkit/scoped_handle.h"
 
 namespace heliodrum {

@@ -4,7 +4,7 @@
 // keeps no code. The bytes before the value, found through the file's section
 // table, must end with a call (EndsWithCall), inside an executable section.
 #include "host/crashes/minidump_file.h"
-#include "host/servers/stack_scan.h"
+#include "host/stacks/stack_scan.h"
 
 namespace heliodrum {
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <set>
 
-#include "host/path_parts.h"
-#include "host/utf8_text.h"
+#include "host/files_and_texts/path_parts.h"
+#include "host/files_and_texts/utf8_text.h"
 #include "toolkit/scoped_handle.h"
 
 namespace heliodrum {

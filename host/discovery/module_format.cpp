@@ -1,6 +1,6 @@
 #include "host/discovery/module_format.h"
 
-#include "host/utf8_text.h"
+#include "host/files_and_texts/utf8_text.h"
 #include "toolkit/pipe_protocol.h"
 
 namespace heliodrum {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/file_part.h"
+#include "host/files_and_texts/file_part.h"
 #include "toolkit/scoped_handle.h"
 
 namespace heliodrum {

@@ -8,9 +8,9 @@
 #include <map>
 #include <set>
 
-#include "host/file_presence.h"
-#include "host/utf8_text.h"
-#include "host/text_columns.h"
+#include "host/files_and_texts/file_presence.h"
+#include "host/files_and_texts/utf8_text.h"
+#include "host/files_and_texts/text_columns.h"
 #include "toolkit/scoped_handle.h"
 
 namespace heliodrum {

@@ -2,10 +2,10 @@
 
 #include <windows.h>
 
-#include "host/file_presence.h"
-#include "host/file_text.h"
+#include "host/files_and_texts/file_presence.h"
+#include "host/files_and_texts/file_text.h"
 #include "host/list/scan_plan.h"
-#include "host/utf8_text.h"
+#include "host/files_and_texts/utf8_text.h"
 #include "toolkit/pipe_protocol.h"
 
 namespace heliodrum {

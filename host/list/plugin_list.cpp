@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "host/discovery/module_discovery.h"
-#include "host/file_text.h"
-#include "host/utf8_text.h"
+#include "host/files_and_texts/file_text.h"
+#include "host/files_and_texts/utf8_text.h"
 #include "toolkit/scoped_handle.h"
 
 namespace heliodrum {

@@ -3,7 +3,7 @@
 #include <map>
 #include <set>
 
-#include "host/utf8_text.h"
+#include "host/files_and_texts/utf8_text.h"
 
 namespace heliodrum {
 

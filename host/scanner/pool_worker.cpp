@@ -6,8 +6,8 @@
 #include "host/list/module_info.h"
 #include "host/list/scan_plan.h"
 #include "host/servers/answer_verdict.h"
-#include "host/path_parts.h"
-#include "host/utf8_text.h"
+#include "host/files_and_texts/path_parts.h"
+#include "host/files_and_texts/utf8_text.h"
 #include "toolkit/pipe_protocol.h"
 
 namespace heliodrum {

@@ -7,9 +7,9 @@
 #include <map>
 #include <set>
 
-#include "host/file_text.h"
-#include "host/path_parts.h"
-#include "host/utf8_text.h"
+#include "host/files_and_texts/file_text.h"
+#include "host/files_and_texts/path_parts.h"
+#include "host/files_and_texts/utf8_text.h"
 #include "toolkit/scoped_handle.h"
 
 namespace heliodrum {

@@ -4,7 +4,7 @@
 
 #include "host/answers/answer_lines.h"
 #include "host/crashes/crash_description.h"
-#include "host/path_parts.h"
+#include "host/files_and_texts/path_parts.h"
 #include "host/servers/answer_verdict.h"
 #include "host/servers/hang_diagnosis.h"
 

@@ -16,9 +16,9 @@
 #include "host/scanner/scan_events.h"
 #include "host/scanner/scan_pool.h"
 #include "host/servers/server_process.h"
-#include "host/file_presence.h"
-#include "host/path_parts.h"
-#include "host/utf8_text.h"
+#include "host/files_and_texts/file_presence.h"
+#include "host/files_and_texts/path_parts.h"
+#include "host/files_and_texts/utf8_text.h"
 
 namespace heliodrum {
 

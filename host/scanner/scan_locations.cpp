@@ -1,6 +1,6 @@
 #include "host/scanner/scan_locations.h"
 
-#include "host/utf8_text.h"
+#include "host/files_and_texts/utf8_text.h"
 
 namespace heliodrum {
 

@@ -2,7 +2,7 @@
 
 #include <cwchar>
 
-#include "host/utf8_text.h"
+#include "host/files_and_texts/utf8_text.h"
 
 namespace heliodrum {
 

@@ -5,8 +5,8 @@
 #include <map>
 
 #include "host/discovery/display_path.h"
-#include "host/path_parts.h"
-#include "host/text_columns.h"
+#include "host/files_and_texts/path_parts.h"
+#include "host/files_and_texts/text_columns.h"
 #include "toolkit/pipe_protocol.h"
 
 namespace heliodrum {

@@ -9,7 +9,7 @@
 #include "host/answers/plugin_report.h"
 #include "host/answers/vst3_answer.h"
 #include "host/servers/failure_details.h"
-#include "host/utf8_text.h"
+#include "host/files_and_texts/utf8_text.h"
 #include "toolkit/pipe_protocol.h"
 
 namespace heliodrum {

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "host/crashes/crash_description.h"
-#include "host/hex_text.h"  // HexText: the codes, addresses and offsets above
+#include "host/files_and_texts/hex_text.h"  // HexText: the codes, addresses and offsets above
 #include "host/servers/hang_diagnosis.h"
 
 namespace heliodrum {

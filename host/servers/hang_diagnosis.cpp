@@ -3,9 +3,9 @@
 #include "host/crashes/minidump_file.h"
 #include "host/servers/live_stack.h"
 #include "host/servers/process_dump.h"
-#include "host/servers/stack_scan.h"
+#include "host/stacks/stack_scan.h"
 #include "host/servers/window_picture.h"
-#include "host/utf8_text.h"
+#include "host/files_and_texts/utf8_text.h"
 
 namespace heliodrum {
 

@@ -1,7 +1,7 @@
 #include "host/servers/hung_windows.h"
 
 #include "badge/badge_window.h"
-#include "host/utf8_text.h"
+#include "host/files_and_texts/utf8_text.h"
 
 namespace heliodrum {
 

@@ -4,7 +4,7 @@
 // that its dump does not keep.
 #include <windows.h>
 
-#include "host/servers/stack_scan.h"
+#include "host/stacks/stack_scan.h"
 
 namespace heliodrum {
 

@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "host/hex_text.h"
-#include "host/utf8_text.h"
+#include "host/files_and_texts/hex_text.h"
+#include "host/files_and_texts/utf8_text.h"
 #include "toolkit/dbghelp_functions.h"
 #include "toolkit/scoped_handle.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "heliodrum_build_id.h"
-#include "host/utf8_text.h"
+#include "host/files_and_texts/utf8_text.h"
 
 namespace heliodrum {
 

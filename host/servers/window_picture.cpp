@@ -6,7 +6,7 @@
 
 #include "badge/gdiplus_api.h"
 #include "badge/gdiplus_session.h"
-#include "host/utf8_text.h"
+#include "host/files_and_texts/utf8_text.h"
 #include "toolkit/scoped_handle.h"
 
 namespace heliodrum {

@@ -12,7 +12,7 @@
 
 #include "host/answers/clap_answer.h"
 #include "host/servers/dump_files.h"
-#include "host/utf8_text.h"
+#include "host/files_and_texts/utf8_text.h"
 #include "tests/end_to_end/plugin_names.h"
 #include "tests/end_to_end/server_session.h"
 #include "tests/plugins/clap/clap_test_events.h"

@@ -3,7 +3,7 @@
 // in a host.
 #include <gtest/gtest.h>
 
-#include "host/utf8_text.h"
+#include "host/files_and_texts/utf8_text.h"
 #include "tests/end_to_end/plugin_names.h"
 #include "tests/end_to_end/server_session.h"
 

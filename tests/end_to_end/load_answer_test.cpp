@@ -5,7 +5,7 @@
 #include <cctype>
 
 #include "tests/end_to_end/plugin_names.h"
-#include "host/utf8_text.h"
+#include "host/files_and_texts/utf8_text.h"
 #include "tests/end_to_end/server_session.h"
 
 namespace heliodrum_test {

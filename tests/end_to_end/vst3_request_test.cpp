@@ -16,7 +16,7 @@
 #include "host/answers/vst3_answer.h"
 #include "host/servers/dump_files.h"
 #include "host/servers/server_process.h"
-#include "host/utf8_text.h"
+#include "host/files_and_texts/utf8_text.h"
 #include "server/module_cache.h"
 #include "server/scan_request.h"
 #include "tests/end_to_end/server_session.h"

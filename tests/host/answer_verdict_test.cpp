@@ -4,7 +4,7 @@
 
 #include "host/answers/answer_lines.h"
 #include "host/servers/answer_verdict.h"
-#include "host/utf8_text.h"
+#include "host/files_and_texts/utf8_text.h"
 #include "tests/host/vst2_answer_sample.h"
 #include "toolkit/pipe_protocol.h"
 

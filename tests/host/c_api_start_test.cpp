@@ -9,7 +9,7 @@
 #include <string>
 
 #include "host/c_api/heliodrum_scan.h"
-#include "host/utf8_text.h"
+#include "host/files_and_texts/utf8_text.h"
 #include "tests/support/test_files.h"
 
 namespace heliodrum_test {

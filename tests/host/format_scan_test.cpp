@@ -10,7 +10,7 @@
 
 #include "host/list/plugin_list.h"
 #include "host/scanner/scan_command.h"
-#include "host/utf8_text.h"
+#include "host/files_and_texts/utf8_text.h"
 #include "tests/support/test_files.h"
 
 namespace heliodrum_test {

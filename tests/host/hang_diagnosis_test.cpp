@@ -10,7 +10,7 @@
 
 #include "badge/badge_window.h"
 #include "badge/gdiplus_api.h"
-#include "host/file_text.h"
+#include "host/files_and_texts/file_text.h"
 #include "host/servers/hang_diagnosis.h"
 #include "tests/host/started_server.h"
 

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "host/discovery/module_discovery.h"
-#include "host/utf8_text.h"
+#include "host/files_and_texts/utf8_text.h"
 #include "tests/support/test_files.h"
 
 namespace heliodrum_test {

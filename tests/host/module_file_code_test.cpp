@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "host/crashes/module_file_code.h"
-#include "host/utf8_text.h"
+#include "host/files_and_texts/utf8_text.h"
 
 namespace heliodrum {
 namespace {

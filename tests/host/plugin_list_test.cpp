@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "host/list/plugin_list.h"
-#include "host/utf8_text.h"
+#include "host/files_and_texts/utf8_text.h"
 #include "tests/support/test_files.h"
 
 namespace heliodrum_test {

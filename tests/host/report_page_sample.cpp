@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "host/scanner/report_page.h"
-#include "host/utf8_text.h"
+#include "host/files_and_texts/utf8_text.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "host/list/plugin_list.h"
 #include "host/scanner/scan_command.h"
 #include "host/servers/server_process.h"
-#include "host/utf8_text.h"
+#include "host/files_and_texts/utf8_text.h"
 #include "tests/support/test_files.h"
 
 namespace heliodrum_test {

@@ -14,7 +14,7 @@
 #include "host/scanner/scan_command.h"
 #include "host/servers/server_identity.h"
 #include "host/servers/server_slot.h"
-#include "host/utf8_text.h"
+#include "host/files_and_texts/utf8_text.h"
 #include "tests/host/started_server.h"
 #include "tests/support/test_files.h"
 

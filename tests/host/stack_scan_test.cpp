@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "host/servers/stack_scan.h"
+#include "host/stacks/stack_scan.h"
 #include "tests/host/dump_builder.h"
 
 namespace heliodrum {

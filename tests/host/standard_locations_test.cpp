@@ -8,7 +8,7 @@
 
 #include "host/discovery/standard_locations.h"
 #include "host/scanner/scan_locations.h"
-#include "host/utf8_text.h"
+#include "host/files_and_texts/utf8_text.h"
 #include "tests/support/test_files.h"
 
 namespace heliodrum_test {

@@ -10,7 +10,7 @@
 
 #include "host/discovery/pe_machine.h"
 #include "host/servers/server_slot.h"
-#include "host/utf8_text.h"
+#include "host/files_and_texts/utf8_text.h"
 #include "tests/support/test_files.h"
 
 namespace heliodrum_test {

@@ -5,7 +5,7 @@
 
 #include "host/answers/plugin_report.h"
 #include "host/answers/answer_lines.h"
-#include "host/utf8_text.h"
+#include "host/files_and_texts/utf8_text.h"
 #include "tests/host/vst2_answer_sample.h"
 
 namespace heliodrum_test {

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "host/servers/server_process.h"
-#include "host/utf8_text.h"
+#include "host/files_and_texts/utf8_text.h"
 
 namespace heliodrum_test {
 

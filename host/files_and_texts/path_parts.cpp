@@ -1,4 +1,4 @@
-#include "host/path_parts.h"
+#include "host/files_and_texts/path_parts.h"
 
 namespace heliodrum {
 

@@ -1,4 +1,4 @@
-#include "host/file_presence.h"
+#include "host/files_and_texts/file_presence.h"
 
 #include <windows.h>
 

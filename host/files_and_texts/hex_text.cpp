@@ -1,4 +1,4 @@
-#include "host/hex_text.h"
+#include "host/files_and_texts/hex_text.h"
 
 #include <cstdio>
 

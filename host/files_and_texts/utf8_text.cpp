@@ -1,4 +1,4 @@
-#include "host/utf8_text.h"
+#include "host/files_and_texts/utf8_text.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "host/servers/stack_scan.h"
+#include "host/stacks/stack_scan.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "host/file_text.h"
+#include "host/files_and_texts/file_text.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "host/file_part.h"
+#include "host/files_and_texts/file_part.h"
 
 namespace heliodrum {
 

@@ -1,0 +1,21 @@
+#pragma once
+// The one course of a check, for every format: the stages a host goes through
+// when a user inserts a plug-in, plays, changes the audio set-up and reopens
+// the project.
+//   setup    an instance, started at 48000 Hz with blocks of up to 512 frames
+//   process  2 s of blocks of changing size: noise at -12 dBFS, then silence;
+//            a note on and off for a plug-in that takes notes; a transport
+//            that plays at 120 quarter notes a minute
+//   restart  stopped, then started and run for 0.5 s at 96000 Hz / 1024 and
+//            at 44100 Hz / 256
+//   state    saved, loaded into a fresh instance, saved from there again
+//   facts    started at 48000 Hz / 512 again and run a moment (some plug-ins
+//            set their latency only once they process), then latency, tail,
+//            parameters and editor
+// Each stage begins with its progress line, and the crash place (crash/
+// crash_dump.h) follows the course down to the block, so that a crash or a
+// hang is told with the stage it happened in.
+#include "probe/check/check_record.h"
+#include "probe/check/checked_plugin.h"
+
+void RunCheck(ICheckedPlugin& plugin, CCheckRecord& record);

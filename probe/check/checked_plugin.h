@@ -1,0 +1,109 @@
+#pragma once
+// What the check course asks of a plug-in, whatever its format: each format
+// (probe/<format>/<format>_check.h) wraps one plug-in of a loaded module as an
+// ICheckedPlugin, which makes instances, and each instance as an
+// ICheckedInstance, which the course sets up, feeds blocks, stops, and asks
+// for its state and facts. The course owns the audio buffers, the test signal,
+// the notes and the transport; an instance only translates them into its
+// format's calls, each through CallPluginCode (probe/plugin_call.h).
+//
+// Problems are texts in words about the plug-in ("refused to activate at
+// 96000 Hz with blocks of up to 1024 frames"), never about our code.
+#include <cstdint>
+
+#include "probe/check/check_record.h"
+#include "probe/check/state_bytes.h"
+#include "toolkit/shared_text.h"
+
+struct SCheckSetup {
+    double sampleRate = 48000;
+    int32_t maxFrames = 512;
+};
+
+// A note the course sends to a plug-in that takes notes or MIDI.
+struct SCheckNote {
+    int32_t offset = 0;  // the frame within its block
+    bool on = true;
+    int16_t channel = 0;
+    int16_t key = 60;
+    float velocity = 0.8f;  // 0 to 1
+};
+
+// Where the song is at a block's first frame: playing at a steady tempo in 4/4
+// from the start of the stage.
+struct SCheckTransport {
+    double tempo = 120;          // quarter notes per minute
+    int64_t samplePosition = 0;  // frames since the stage began
+    double quarterPosition = 0;  // the same in quarter notes
+    double barStartQuarters = 0;
+    int32_t barNumber = 0;  // from 0
+    int32_t numerator = 4;
+    int32_t denominator = 4;
+    bool playing = true;
+};
+
+struct SCheckBlock {
+    int32_t index = 0;  // from 0 within the stage's run, for the problems
+    int32_t frames = 0;
+    // InputChannels() and OutputChannels() channels of `frames` samples each;
+    // the inputs hold the test signal, the outputs are the plug-in's to fill
+    float* const* inputs = nullptr;
+    float* const* outputs = nullptr;
+    const SCheckNote* notes = nullptr;
+    int32_t noteCount = 0;
+    SCheckTransport transport;
+};
+
+// What the facts stage asks; each format fills what it has.
+struct SCheckFacts {
+    int64_t latency = 0;
+    int64_t tail = 0;  // -1: endless
+    int64_t parameters = 0;
+    bool editor = false;
+};
+
+class ICheckedInstance {
+public:
+    // Stops what is still running and destroys the plug-in instance in the
+    // order its format asks.
+    virtual ~ICheckedInstance() = default;
+
+    // Prepares processing at `setup` and starts it (VST 2 resume, VST3
+    // setActive and setProcessing, CLAP activate and start_processing). False
+    // when the plug-in refused, what it refused in `problem`.
+    virtual bool Start(const SCheckSetup& setup, CWideString& problem) = 0;
+    // The audio channels of all its buses together, as Start set them up;
+    // the block's pointers come in this order.
+    virtual int32_t InputChannels() const = 0;
+    virtual int32_t OutputChannels() const = 0;
+    // Whether the plug-in takes notes or MIDI: the course sends it some.
+    virtual bool TakesNotes() const = 0;
+    // One process call. False when the plug-in reported an error.
+    virtual bool Process(const SCheckBlock& block) = 0;
+    // Stops processing and deactivates; nothing when not started.
+    virtual void Stop() = 0;
+
+    // The whole state as a host saves it with a project (VST 2 chunk or
+    // parameter values, VST3 component then controller state, CLAP state
+    // extension). False with `problem` when it gave none or too much.
+    virtual bool SaveState(CStateBytes& state, CWideString& problem) = 0;
+    // Gives a state saved from another instance to this one, before Start.
+    virtual bool LoadState(const CStateBytes& state, CWideString& problem) = 0;
+
+    // Latency, tail, parameters, editor, without opening the editor. A fact the
+    // plug-in cannot give (an extension missing a function) is a problem
+    // added to `problems`, never a call through a null pointer.
+    virtual void ReadFacts(SCheckFacts& facts, CCheckRecord& problems) = 0;
+};
+
+class ICheckedPlugin {
+public:
+    virtual ~ICheckedPlugin() = default;
+    // A new instance, initialised as a host does before any set-up; null when
+    // the plug-in made none, why in `problem`.
+    virtual ICheckedInstance* CreateInstance(CWideString& problem) = 0;
+    // Calls the plug-in made into our host after its last instance was
+    // destroyed (a thread of its own that goes on); 0 when it made none or the
+    // format cannot tell.
+    virtual int32_t CallsAfterLastInstance() const { return 0; }
+};

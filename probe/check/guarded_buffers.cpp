@@ -1,0 +1,61 @@
+#include "probe/check/guarded_buffers.h"
+
+#include "toolkit/heap.h"
+
+namespace {
+
+SIZE_T PageBytes() {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info.dwPageSize;
+}
+
+constexpr SIZE_T kAlignment = 64;
+
+}  // namespace
+
+bool CGuardedBuffers::Reserve(int32_t channels, int32_t maxFrames) {
+    if (channels == m_channels && maxFrames <= m_maxFrames && (m_region || channels == 0)) return true;
+    Release();
+    if (channels < 0 || maxFrames < 1) return false;
+    m_pointers = static_cast<float**>(HeapAllocate(sizeof(float*) * (channels > 0 ? channels : 1)));
+    if (!m_pointers) return false;
+    m_channels = channels;
+    m_maxFrames = maxFrames;
+    if (channels == 0) return true;
+    const SIZE_T page = PageBytes();
+    m_dataBytes = (static_cast<SIZE_T>(maxFrames) * sizeof(float) + kAlignment + page - 1) / page * page;
+    m_stride = m_dataBytes + page;
+    m_region = static_cast<uint8_t*>(
+        VirtualAlloc(nullptr, m_stride * static_cast<SIZE_T>(channels), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    if (!m_region) {
+        Release();
+        return false;
+    }
+    for (int32_t i = 0; i < channels; ++i) {
+        DWORD before = 0;
+        if (!VirtualProtect(m_region + m_stride * i + m_dataBytes, page, PAGE_NOACCESS, &before)) {
+            Release();
+            return false;
+        }
+    }
+    return true;
+}
+
+float* const* CGuardedBuffers::Place(int32_t frames) {
+    if (frames > m_maxFrames) frames = m_maxFrames;
+    if (frames < 0) frames = 0;
+    const SIZE_T used = (static_cast<SIZE_T>(frames) * sizeof(float) + kAlignment - 1) / kAlignment * kAlignment;
+    for (int32_t i = 0; i < m_channels; ++i)
+        m_pointers[i] = reinterpret_cast<float*>(m_region + m_stride * i + m_dataBytes - used);
+    return m_pointers;
+}
+
+void CGuardedBuffers::Release() {
+    if (m_region) VirtualFree(m_region, 0, MEM_RELEASE);
+    if (m_pointers) HeapRelease(m_pointers);
+    m_region = nullptr;
+    m_pointers = nullptr;
+    m_channels = 0;
+    m_maxFrames = 0;
+}

@@ -1,0 +1,17 @@
+#include "server/format_check.h"
+
+#include "probe/check/check_course.h"
+#include "server/format_scan.h"
+
+bool RunFormatCheck(ICheckedPlugin* plugin, const CWideString& openError, CCheckRecord& record) {
+    if (!plugin) {
+        record.error = openError;
+        return false;
+    }
+    RunCheck(*plugin, record);
+    // its destructor may still call plug-in code (a factory's release)
+    InstallCrashDumpFilter();
+    delete plugin;
+    InstallCrashDumpFilter();
+    return record.error.IsAbsent();
+}
