@@ -163,6 +163,12 @@ heliodrum_scan_options_set_server(heliodrum_scan_options* options, const char* a
 HELIODRUM_SCAN_API(int32_t) heliodrum_scan_options_set_jobs(heliodrum_scan_options* options, uint32_t jobs);
 /* The time one request may take before its server is ended (at least 1 ms). */
 HELIODRUM_SCAN_API(int32_t) heliodrum_scan_options_set_timeout_ms(heliodrum_scan_options* options, uint32_t milliseconds);
+/* Interface version 2. The memory a server may hold while it works, in MiB:
+   a server past it is ended within about a second and its plug-in listed
+   "timeout" with a reason that names the memory. Negative: the default (4096
+   for 64-bit servers, none for 32-bit ones); 0: no limit; set: that limit for
+   servers of both architectures. */
+HELIODRUM_SCAN_API(int32_t) heliodrum_scan_options_set_memory_limit_mib(heliodrum_scan_options* options, int32_t mib);
 /* Non-zero: scan unchanged modules again (not those that crashed or hung). */
 HELIODRUM_SCAN_API(int32_t) heliodrum_scan_options_set_rescan(heliodrum_scan_options* options, int32_t on);
 /* Non-zero: scan again every module whose last scan was not ok. */

@@ -108,6 +108,10 @@ int32_t HELIODRUM_SCAN_CALL heliodrum_scan_options_set_timeout_ms(heliodrum_scan
     return SetValue(options, [milliseconds](heliodrum_scan_options& o) { o.options.timeoutSeconds = milliseconds / 1000.0; });
 }
 
+int32_t HELIODRUM_SCAN_CALL heliodrum_scan_options_set_memory_limit_mib(heliodrum_scan_options* options, int32_t mib) {
+    return SetValue(options, [mib](heliodrum_scan_options& o) { o.options.memoryLimitMiB = mib < 0 ? -1 : mib; });
+}
+
 int32_t HELIODRUM_SCAN_CALL heliodrum_scan_options_set_rescan(heliodrum_scan_options* options, int32_t on) {
     return SetValue(options, [on](heliodrum_scan_options& o) { o.options.rescan = on != 0; });
 }

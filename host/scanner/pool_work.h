@@ -27,6 +27,10 @@ struct SPoolOptions {
     std::wstring dumpFolder;  // each worker's servers write into a folder of their own below it
     // VST3 bundles that carry a moduleinfo.json are listed from it, unloaded
     bool trustModuleInfo = false;
+    // The memory (servers/process_memory.h) a server may hold while it works;
+    // 0: no limit. A 32-bit server's address space is its limit already.
+    uint64_t memoryLimitX86Bytes = 0;
+    uint64_t memoryLimitX64Bytes = 0;
 };
 
 // What a worker does with servers and requests, for whoever watches the scan.
@@ -34,7 +38,7 @@ struct SPoolEvent {
     enum class EKind {
         kRequestStarted,  // `entry` says what is asked for (its status is not known yet)
         kServerStarted,
-        // `why` says why: "finished", "ended", "crashed", "hung", "slow", "stray lines",
+        // `why` says why: "finished", "ended", "crashed", "hung", "memory", "slow", "stray lines",
         // "answer not its own", "another architecture"
         kServerRetired,
     };

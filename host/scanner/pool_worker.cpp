@@ -18,6 +18,11 @@ DWORD Milliseconds(double seconds) { return static_cast<DWORD>(seconds * 1000.0 
 
 }  // namespace
 
+uint64_t CPoolWorker::MemoryLimitFor(EModuleKind kind) const {
+    const SPoolOptions& options = m_pool.Options();
+    return kind == EModuleKind::kX86 ? options.memoryLimitX86Bytes : options.memoryLimitX64Bytes;
+}
+
 struct CPoolWorker::SRequest {
     SPluginEntry entry;
     // The pool completes it in the background and hands the entry to `done`:
@@ -204,11 +209,12 @@ CPoolWorker::SRequest CPoolWorker::Request(const SModuleFile& module, ERequestKi
     unfinished.started = start;
     unfinished.deadline = deadline;
     unfinished.timeoutSeconds = m_pool.Options().timeoutSeconds;
+    unfinished.memoryLimitBytes = MemoryLimitFor(module.kind);
     // the files go to the worker's folder, which no server dumps into
     unfinished.hangFolder = m_folder;
     unfinished.modulePath = module.path;
-    if (end == EAskEnd::kTimedOut) {
-        TellRetired("hung");
+    if (end == EAskEnd::kTimedOut || end == EAskEnd::kOverMemory) {
+        TellRetired(end == EAskEnd::kTimedOut ? "hung" : "memory");
         unfinished.server = std::move(m_server);
         CompleteRequest(unfinished);
         request.entry = std::move(unfinished.entry);
@@ -229,6 +235,7 @@ bool CPoolWorker::EnsureServer(EModuleKind kind, std::string& error) {
     launch.executable = kind == EModuleKind::kX86 ? m_pool.Options().serverX86 : m_pool.Options().serverX64;
     launch.kind = kind;
     launch.startSeconds = m_pool.Options().startSeconds;
+    launch.memoryLimitBytes = MemoryLimitFor(kind);
     launch.job = m_pool.Job();
     // a second try covers a start that failed for a passing reason
     for (int attempt = 0; attempt < 2 && !m_server; ++attempt) {

@@ -41,6 +41,8 @@ private:
     void StopServer(const char* why);
     std::vector<std::string> RetireServer(const char* why);
     void TellRetired(const char* why);
+    // The memory a server of that architecture may hold; 0: no limit.
+    uint64_t MemoryLimitFor(EModuleKind kind) const;
 
     IPoolWork& m_pool;
     const size_t m_index;

@@ -52,7 +52,8 @@ void CompleteRequest(SUnfinishedRequest& request) {
             break;
         }
         case EAskEnd::kSlow:
-        case EAskEnd::kTimedOut: {
+        case EAskEnd::kTimedOut:
+        case EAskEnd::kOverMemory: {
             // what it shows and where it waits can only be seen while it runs
             SHangDiagnosis hang;
             const bool diagnosed = !request.hangFolder.empty();
@@ -63,7 +64,10 @@ void CompleteRequest(SUnfinishedRequest& request) {
             // whatever it wrote after the cut belongs to no request
             const std::vector<std::string> rest = request.server->Retire();
             request.lines.insert(request.lines.end(), rest.begin(), rest.end());
-            JudgeTimeout(request.lines, request.timeoutSeconds, diagnosed ? &hang : nullptr, entry);
+            if (request.end == EAskEnd::kOverMemory)
+                JudgeOverMemory(request.lines, request.memoryLimitBytes, diagnosed ? &hang : nullptr, entry);
+            else
+                JudgeTimeout(request.lines, request.timeoutSeconds, diagnosed ? &hang : nullptr, entry);
             break;
         }
         case EAskEnd::kCrashed: {

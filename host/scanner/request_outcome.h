@@ -23,6 +23,7 @@ struct SUnfinishedRequest {
     ULONGLONG started = 0;           // tick counts in milliseconds
     ULONGLONG deadline = 0;
     double timeoutSeconds = 0;
+    uint64_t memoryLimitBytes = 0;  // what the server passed when it ended kOverMemory
     // Where a hung server's pictures and dump go, named after `modulePath`;
     // empty: a hung server is ended without being looked at.
     std::wstring hangFolder;

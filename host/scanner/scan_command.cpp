@@ -179,6 +179,12 @@ SScanRun RunScan(const SScanOptions& options, const SScanHooks& hooks) {
     poolOptions.serverX64 = options.serverX64;
     poolOptions.jobs = options.jobs;
     poolOptions.timeoutSeconds = options.timeoutSeconds;
+    if (options.memoryLimitMiB < 0) {
+        poolOptions.memoryLimitX64Bytes = kDefaultMemoryLimitBytes;
+    } else {
+        poolOptions.memoryLimitX86Bytes = poolOptions.memoryLimitX64Bytes =
+            static_cast<uint64_t>(options.memoryLimitMiB) << 20;
+    }
     poolOptions.trustModuleInfo = options.trustModuleInfo;
     poolOptions.dumpFolder = options.dumpFolder;
     CScanPool pool(poolOptions);

@@ -15,6 +15,8 @@ const char kScanUsage[] =
     "  --server-x64 EXE     the server for 64-bit modules\n"
     "  --jobs N             servers at once (default: one per processor)\n"
     "  --timeout SECONDS    time for one request before its server is ended (default 30)\n"
+    "  --memory-limit MIB   memory a server may hold before it is ended (default: 4096 for\n"
+    "                       64-bit servers, none for 32-bit ones; 0: no limit)\n"
     "  --dump-folder DIR    where crashed servers leave their dumps (default: next to the list)\n"
     "  --report FILE.html   also write the scan as one page to look at in a browser\n"
     "  --rescan             scan unchanged modules again\n"
@@ -77,6 +79,13 @@ bool ParseScanOptions(const std::vector<std::wstring>& arguments, SScanOptions& 
             if (!ReadNumber(text, options.timeoutSeconds) || !(options.timeoutSeconds > 0) ||
                 options.timeoutSeconds > 86400) {
                 problem = "--timeout takes a number of seconds above 0";
+                return false;
+            }
+        } else if (argument == L"--memory-limit") {
+            if (!value(text)) return false;
+            if (!ReadNumber(text, options.memoryLimitMiB) || options.memoryLimitMiB < 0 ||
+                options.memoryLimitMiB > 1024.0 * 1024.0 || options.memoryLimitMiB != static_cast<unsigned>(options.memoryLimitMiB)) {
+                problem = "--memory-limit takes a whole number of MiB (0: no limit)";
                 return false;
             }
         } else if (argument == L"--rescan") {

@@ -1,5 +1,6 @@
 #pragma once
 // The scanner's command line.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,10 @@ namespace heliodrum {
 // kJson: the scan's live events as JSON Lines on the standard output, and
 // nothing else there (host/scanner/scan_events.h).
 enum class EProgressStyle { kAuto, kLive, kPlain, kQuiet, kJson };
+
+// The default memory limit of a 64-bit server: more than any honest plug-in
+// holds while it is scanned, less than a desktop machine can give away.
+constexpr uint64_t kDefaultMemoryLimitBytes = 4ull << 30;
 
 struct SScanOptions {
     std::vector<std::wstring> folders;
@@ -18,6 +23,11 @@ struct SScanOptions {
     std::wstring reportPath;  // the HTML page of the scan; none when empty
     unsigned jobs = 0;        // 0: one per processor
     double timeoutSeconds = 30;
+    // The memory a server may hold while it works, in MiB, past which it is
+    // ended and its plug-in listed with the reason. Unset (-1): 4 GiB for
+    // 64-bit servers, none for 32-bit ones, whose address space is smaller;
+    // set: that limit for both; 0: none at all.
+    double memoryLimitMiB = -1;
     bool rescan = false;
     bool retryFailed = false;
     bool trustModuleInfo = false;

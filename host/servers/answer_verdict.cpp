@@ -158,6 +158,17 @@ void JudgeTimeout(const std::vector<std::string>& lines, double timeoutSeconds, 
     entry.hang = HangToJson(*hang);
 }
 
+void JudgeOverMemory(const std::vector<std::string>& lines, uint64_t limitBytes, const SHangDiagnosis* hang,
+                     SPluginEntry& entry) {
+    TakeProgress(lines, entry);
+    entry.status = EScanStatus::kTimeout;
+    entry.reason = "used more than " + std::to_string(limitBytes >> 20) + " MiB while loading; the server was ended";
+    if (!hang) return;
+    entry.reason += ": " + hang->text;
+    if (!hang->windows.empty()) entry.windows = WindowsToJson(hang->windows);
+    entry.hang = HangToJson(*hang);
+}
+
 void JudgeCrash(const std::vector<std::string>& lines, bool exited, DWORD exitCode, const std::wstring& dump,
                 const SCrashDescription& crash, SPluginEntry& entry) {
     TakeProgress(lines, entry);

@@ -18,6 +18,12 @@ constexpr size_t kMostLinesPerEntry = 1000;
 // The server answered and prompted again; the entry's format decides how the
 // answer is read. A module answer leaves what to ask for next in subPlugins.
 void JudgeAnswer(const std::vector<std::string>& lines, SPluginEntry& entry);
+// The server held more than `limitBytes` of memory while it worked on the
+// request and was ended. Listed as a timeout (the scanner ended a server that
+// would not answer as it should), the reason naming the memory, the request's
+// last progress line (what it was doing) and, like a hang, where it was.
+void JudgeOverMemory(const std::vector<std::string>& lines, uint64_t limitBytes, const SHangDiagnosis* hang,
+                     SPluginEntry& entry);
 // No prompt in time; the server was ended. `hang` is what the scanner saw of
 // it first (the windows it showed, where it waited); null when it was not
 // looked at.

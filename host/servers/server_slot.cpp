@@ -2,6 +2,7 @@
 
 #include "host/answers/answer_lines.h"
 #include "host/servers/dump_files.h"
+#include "host/servers/process_memory.h"
 #include "host/servers/server_identity.h"
 #include "toolkit/pipe_protocol.h"
 
@@ -31,6 +32,7 @@ std::unique_ptr<CServerSlot> CServerSlot::Start(const SSlotLaunch& launch, std::
     if (!CheckServerIdentity(launch.executable, launch.kind, error)) return nullptr;
     std::unique_ptr<CServerSlot> slot(new CServerSlot());
     slot->m_kind = launch.kind;
+    slot->m_memoryLimit = launch.memoryLimitBytes;
     slot->m_dumpFolder = launch.dumpFolder;
     SServerLaunch process;
     process.executable = launch.executable;
@@ -71,8 +73,13 @@ EAskEnd CServerSlot::Collect(std::vector<std::string>& lines, ULONGLONG deadline
     const ULONGLONG until = patience < deadline ? patience : deadline;
     for (;;) {
         // a crashing server writes its dump before its pipe breaks: the watch
-        // on its dump folder tells at the dump's first byte
-        const EAnswerEnd end = m_process.ReadAnswer(lines, Left(until), m_dumpWatch ? m_dumpWatch.Get() : nullptr);
+        // on its dump folder tells at the dump's first byte; a server with a
+        // memory limit is looked at between slices of the wait
+        const DWORD wait = m_memoryLimit && Left(until) > kMemoryLookMs ? kMemoryLookMs : Left(until);
+        const EAnswerEnd end = m_process.ReadAnswer(lines, wait, m_dumpWatch ? m_dumpWatch.Get() : nullptr);
+        if (end == EAnswerEnd::kTimeout && m_memoryLimit && NewDump().empty() &&
+            ProcessMemoryBytes(m_process.ProcessHandle()) > m_memoryLimit)
+            return EAskEnd::kOverMemory;
         switch (end) {
             case EAnswerEnd::kWoken:
                 FindNextChangeNotification(m_dumpWatch.Get());
@@ -94,8 +101,9 @@ EAskEnd CServerSlot::Collect(std::vector<std::string>& lines, ULONGLONG deadline
                     if (now >= deadline) return EAskEnd::kTimedOut;
                     if (now >= patience) return EAskEnd::kSlow;
                 }
-                // a wait may end a tick before the tick count gets there: a
-                // caller that gave no patience must never hear "slow"
+                // a wait may end a tick before the tick count gets there (a
+                // caller that gave no patience must never hear "slow"), and a
+                // slice of it ends before either
                 continue;
         }
     }

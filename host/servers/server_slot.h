@@ -6,6 +6,7 @@
 // to real servers all go through.
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -26,6 +27,9 @@ struct SSlotLaunch {
     double startSeconds = 60;
     // Borrowed, may be null: a job object that ends the server with its owner.
     HANDLE job = nullptr;
+    // The memory (process_memory.h) past which a request's server is ended;
+    // 0: no limit.
+    uint64_t memoryLimitBytes = 0;
 };
 
 enum class EAskEnd {
@@ -33,6 +37,7 @@ enum class EAskEnd {
     kTimedOut,  // no whole answer by the deadline; the server still runs
     kCrashed,   // the server ended, or it is writing its dump
     kSlow,      // still at work when the caller's patience ran out; the server still runs
+    kOverMemory,  // it held more memory than its limit; the server still runs
 };
 
 // How a server that crashed under a request ended.
@@ -66,7 +71,8 @@ public:
     // Collects the answer to the request sent into `lines`, which grow over
     // calls, until the prompt that follows a whole report, the server's end
     // or its dump's first byte, `deadline`, or `patience` (tick counts in
-    // milliseconds; the sooner of the two ends the wait).
+    // milliseconds; the sooner of the two ends the wait), or its memory
+    // passing its limit (looked at every kMemoryLookMs while it works).
     EAskEnd Collect(std::vector<std::string>& lines, ULONGLONG deadline, ULONGLONG patience = ~0ull);
     // Send and Collect.
     EAskEnd Ask(const std::string& line, std::vector<std::string>& lines, DWORD timeoutMs);
@@ -97,7 +103,12 @@ private:
     // without a watch a crash is still seen, only later: when its server has
     // written its dump and ended
     CScopedChangeNotification m_dumpWatch;
+    uint64_t m_memoryLimit = 0;
 };
+
+// How often a working server's memory is looked at: within about a second of
+// passing its limit, a server is ended.
+constexpr DWORD kMemoryLookMs = 250;
 
 // The banner line a server of `kind` starts with.
 std::string ExpectedBanner(EModuleKind kind);

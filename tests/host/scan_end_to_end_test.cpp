@@ -349,6 +349,28 @@ TEST(ScanEndToEnd, TwoCrashesOfOneWorkerKeepTwoDumps) {
     EXPECT_NE(run.list[0].dump, run.list[1].dump) << "each crash names its own dump";
 }
 
+// A plug-in that touches 8 GiB as it loads is ended within about a second of
+// passing the limit, long before its timeout, and its entry says why; the
+// other module of the folder is not touched.
+TEST(ScanEndToEnd, AServerPastItsMemoryLimitIsEndedAndItsPluginSaysWhy) {
+    CScanFolder folder;
+    folder.Copy("plain_effect", L"plain_effect.dll");
+    const std::wstring eater = heliodrum::ExecutableFolder() + L"bench-plugins\\entry_eats_memory.dll";
+    ASSERT_TRUE(CopyFileW(eater.c_str(), (folder.Plugins() + L"\\entry_eats_memory.dll").c_str(), FALSE));
+    heliodrum::SScanOptions options = folder.Options(1);
+    options.memoryLimitMiB = 1024;
+    options.timeoutSeconds = 300;  // the limit, not the timeout, must end it
+    const heliodrum::SScanRun run = heliodrum::RunScan(options);
+    const auto named = ByName(run.scanned);
+    ASSERT_EQ(1u, named.count("entry_eats_memory.dll"));
+    const SPluginEntry& eaten = named.at("entry_eats_memory.dll");
+    EXPECT_EQ(EScanStatus::kTimeout, eaten.status);
+    EXPECT_EQ(0u, eaten.reason.find("used more than 1024 MiB while loading; the server was ended")) << eaten.reason;
+    EXPECT_LT(eaten.seconds, options.timeoutSeconds / 4) << eaten.reason;
+    ASSERT_EQ(1u, named.count("plain_effect.dll"));
+    EXPECT_EQ(EScanStatus::kOk, named.at("plain_effect.dll").status);
+}
+
 TEST(ScanEndToEnd, AServerThatCannotStartFailsItsModulesAndTheScanStillEnds) {
     CScanFolder folder;
     folder.Copy("plain_effect", L"a.dll");
