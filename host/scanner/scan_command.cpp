@@ -14,6 +14,7 @@
 #include "host/list/scan_plan.h"
 #include "host/scanner/report_page.h"
 #include "host/scanner/scan_events.h"
+#include "host/scanner/list_checkpoint.h"
 #include "host/scanner/scan_pool.h"
 #include "host/servers/server_process.h"
 #include "host/files_and_texts/file_presence.h"
@@ -192,9 +193,11 @@ SScanRun RunScan(const SScanOptions& options, const SScanHooks& hooks) {
     g_runningPool = &pool;
     if (stopAsked()) pool.Stop();
     SPoolWatch watch;
+    CListCheckpoint checkpoint(options.listPath, plan);
     watch.tick = [&] {
         if (stopAsked()) pool.Stop();
         display.Tick(pool.Progress());
+        checkpoint.Tick(pool);
     };
     if (hooks.stop) watch.tickMs = 50;  // a host's cancel is seen at once
     watch.finished = [&](const SPluginEntry& entry, const SPoolProgress& progress) {

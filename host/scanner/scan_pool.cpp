@@ -189,6 +189,11 @@ void CScanPool::Tell(const SPoolEvent& event) {
     if (m_watch.event) m_watch.event(event);
 }
 
+void CScanPool::CopyResults(size_t from, std::vector<SPluginEntry>& into) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    for (size_t i = from; i < m_results.size(); ++i) into.push_back(m_results[i]);
+}
+
 void CScanPool::Record(std::vector<SPluginEntry> entries, bool whole) {
     std::lock_guard<std::mutex> hold(m_lock);
     ++(whole ? m_progress.modulesSaved : m_progress.modulesCutShort);

@@ -60,6 +60,9 @@ public:
     bool Stopped() const override { return m_stopping; }
 
     SPoolProgress Progress();
+    // Appends the results recorded after the first `from` (whole modules
+    // only) to `into`; from any thread while the pool runs.
+    void CopyResults(size_t from, std::vector<SPluginEntry>& into);
 
 private:
     const SPoolOptions& Options() const override { return m_options; }
