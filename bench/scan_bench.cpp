@@ -4,10 +4,12 @@
 // against one (c), the server's own cost per request against a bare pipe (d),
 // and the server's memory after many requests (e); a VST3 class request
 // against a VST 2 one (f); a server's stop (g); what crashing plug-ins add to
-// a scan (h) and what hanging ones add (i); 1,000 modules against 100 (j).
+// a scan (h) and what hanging ones add (i); 1,000 modules against 100 (j); a
+// plug-in's check against its scan, and 20 checks on two servers against one
+// (k).
 // Not a test: it prints.
 //
-//   heliodrum-bench [--only abcdefghij] [--full] [--processes N] [--requests N] [--held-module-only]
+//   heliodrum-bench [--only abcdefghijk] [--full] [--processes N] [--requests N] [--held-module-only]
 //
 // Run from the build's bin folder; it uses ScanServer-<arch>.exe there, the
 // test plug-ins in bin\plugins and the 500-sub-plug-in shell in
@@ -653,12 +655,70 @@ void ServerStop() {
                 hasDisplay ? heliodrum::ToUtf8(display).c_str() : "");
 }
 
+// One check through `server`; false when it did not pass (a problem, an error).
+bool CheckPasses(CServerSlot& server, const std::string& line) {
+    std::vector<std::string> lines;
+    if (server.Ask(line, lines, kAnswerMs) != EAskEnd::kAnswered) {
+        std::fprintf(stderr, "bench: no answer to %s\n", line.c_str());
+        std::exit(1);
+    }
+    const std::string problems = std::string(pipe_protocol::kTagResult) + pipe_protocol::kTagSeparator +
+                                 pipe_protocol::kCheckProblemsOpen;
+    for (size_t i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i] == problems)
+            return lines[i + 1] == std::string(pipe_protocol::kTagResult) + pipe_protocol::kTagSeparator +
+                                       pipe_protocol::kListClose;
+    return false;
+}
+
+// (k) a check against its plug-in's scan; 20 checks on two servers against one
+void ChecksAgainstScans() {
+    const std::string plugin = Request(Plugin(L"check_real_work"));
+    const std::string check = pipe_protocol::kCheckPrefix + plugin;
+    auto server = StartServer();
+    Ask(*server, plugin);  // the module's first load, off the clock
+    const size_t scans = 10, checks = 3;
+    double start = Now();
+    for (size_t i = 0; i < scans; ++i) Ask(*server, plugin);
+    const double scan = (Now() - start) / scans;
+    start = Now();
+    for (size_t i = 0; i < checks; ++i)
+        if (!CheckPasses(*server, check)) ++g_failures;
+    const double oneCheck = (Now() - start) / checks;
+    std::printf("(k) %s check of a real-work plug-in %.0f ms, its scan %.1f ms: a check costs %.0f scans "
+                "(about 3 s of audio at four set-ups, state and facts)\n",
+                kArch, oneCheck * 1000.0, scan * 1000.0, oneCheck / scan);
+
+    const size_t count = 20;
+    start = Now();
+    for (size_t i = 0; i < count; ++i)
+        if (!CheckPasses(*server, check)) ++g_failures;
+    const double one = Now() - start;
+    StopServer(server);
+    std::unique_ptr<CServerSlot> servers[2] = {StartServer(), StartServer()};
+    start = Now();
+    std::thread second([&] {
+        for (size_t i = 0; i < count / 2; ++i)
+            if (!CheckPasses(*servers[1], check)) ++g_failures;
+    });
+    for (size_t i = 0; i < count - count / 2; ++i)
+        if (!CheckPasses(*servers[0], check)) ++g_failures;
+    second.join();
+    const double two = Now() - start;
+    for (auto& each : servers) StopServer(each);
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    std::printf("(k) %s %zu checks of real-work plug-ins: 1 server %.2f s, 2 servers %.2f s (%lu processors); "
+                "ratio %.2fx\n",
+                kArch, count, one, two, static_cast<unsigned long>(system.dwNumberOfProcessors), one / two);
+}
+
 }  // namespace
 
 int wmain() {
     int count = 0;
     LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
-    std::wstring only = L"abcdefghij";
+    std::wstring only = L"abcdefghijk";
     bool all = false;
     for (int i = 1; words && i < count; ++i) {
         const std::wstring word = words[i];
@@ -691,6 +751,7 @@ int wmain() {
     if (only.find(L'h') != std::wstring::npos) CrashesAgainstGood();
     if (only.find(L'i') != std::wstring::npos) HangsAgainstGood();
     if (only.find(L'j') != std::wstring::npos) ThousandModules(all);
+    if (only.find(L'k') != std::wstring::npos) ChecksAgainstScans();
     if (g_failures) std::printf("warning: %zu requests did not describe their plug-in\n", g_failures);
     return 0;
 }

@@ -44,8 +44,13 @@ struct SChunk {
     float values[kParameters];
 };
 
+// The taps of the filter a real-work build runs over its input.
+constexpr int32_t kTaps = 64;
+
 struct SInstance {
     AEffect effect;
+    float history[2][kTaps];
+    int32_t historyAt;
     audioMasterCallback host;
     SChunk chunk;
     double sampleRate;
@@ -168,6 +173,13 @@ void VSTCALLBACK ProcessReplacing(AEffect* effect, float** inputs, float** outpu
         }
         for (int32_t c = 0; c < 2; ++c) {
             float sample = inputs[c][i] * gain + tone;
+#if CHECK_EFFECT_REAL_WORK
+            // a moving average over the last taps: the work a small FIR does
+            self->history[c][self->historyAt] = sample;
+            float sum = 0;
+            for (int32_t t = 0; t < kTaps; ++t) sum += self->history[c][t];
+            sample = sum / kTaps;
+#endif
 #if CHECK_EFFECT_FAULT == FAULT_NAN_OUTPUT
             if (self->blocks == 3) sample = std::numeric_limits<float>::quiet_NaN();
 #elif CHECK_EFFECT_FAULT == FAULT_ABSURD_PEAK
@@ -175,6 +187,9 @@ void VSTCALLBACK ProcessReplacing(AEffect* effect, float** inputs, float** outpu
 #endif
             outputs[c][i] = sample;
         }
+#if CHECK_EFFECT_REAL_WORK
+        self->historyAt = (self->historyAt + 1) % kTaps;
+#endif
     }
 #if CHECK_EFFECT_FAULT == FAULT_WRITES_PAST_BUFFERS
     // a stale block size: writes a whole large block whatever it was given
