@@ -77,7 +77,8 @@ TEST(ClapCheck, PluginsThatPlayWellPassEveryStageWithTheirFacts) {
         double lowestPeakDb, highestPeakDb;  // a held note's sine is far louder than the inputs' mix
     } cases[] = {
         {"com.heliodrum.test.check-synth", "64", "4800", "3", "true", "true", -10, -6},
-        {"com.heliodrum.test.check-midi-synth", "64", "4800", "3", "true", "true", -10, -6},
+        // CLAP's endless tail (INT32_MAX and more) is -1
+        {"com.heliodrum.test.check-midi-synth", "64", "-1", "3", "true", "true", -10, -6},
         // no state extension: nothing to compare, and no problem
         {"com.heliodrum.test.check-stateless", "0", "0", "0", "false", "null", -30, -20},
     };

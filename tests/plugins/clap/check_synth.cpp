@@ -1,6 +1,6 @@
 // Plug-ins that play well, for checks: one with all the trimmings (side-chain,
 // notes, latency, tail, parameters, state, editor), the same with a note port
-// that speaks only MIDI, and a plain stereo effect with no extension beside
+// that speaks only MIDI and an endless tail, and a plain stereo effect with no extension beside
 // its audio ports, so no state at all.
 #include "tests/plugins/clap/clap_kit.h"
 
@@ -16,6 +16,7 @@ void DescribeTestClapModule(STestClapModule& module) {
     GiveCheckTrimmings(midi);
     midi.noteInputs.ports[0].supportedDialects = CLAP_NOTE_DIALECT_MIDI;
     midi.noteInputs.ports[0].preferredDialect = CLAP_NOTE_DIALECT_MIDI;
+    midi.tail = UINT32_MAX;  // rings on for ever
 
     STestClapPlugin& plain = module.AddPlugin("com.heliodrum.test.check-stateless", "Check Stateless");
     GiveStereoEffectPorts(plain);
