@@ -81,8 +81,9 @@ int32_t FormatInto(wchar_t* out, int32_t capacity, const wchar_t* format, const 
                 break;
             case L'i':
             case L'd': {
-                const int32_t value = static_cast<int32_t>(arg.integer);
-                const uint64_t magnitude = value < 0 ? 0ull - static_cast<int64_t>(value) : value;
+                const int64_t value =
+                    arg.kind == SFormatArg::kInteger64 ? arg.integer : static_cast<int32_t>(arg.integer);
+                const uint64_t magnitude = value < 0 ? 0ull - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
                 PutDigits(sink, magnitude, 10, false, precision, value < 0);
                 break;
             }

@@ -3,13 +3,15 @@
 // %S 8-bit text (the reverse of the C runtime's wide convention, and independent
 // of which stdio flavour the runtime picks). Supported: %s %S %i/%d %x %X %p %%,
 // with an optional ".N" precision on the integer conversions (zero-filled to at
-// least N digits). An absent text prints as "(null)".
+// least N digits). An absent text prints as "(null)". %i/%d print a long long
+// (or unsigned long long) argument whole and any narrower integer as a signed
+// 32-bit one; %x/%X print the low 32 bits.
 #include <cstdint>
 
 #include "toolkit/shared_text.h"
 
 struct SFormatArg {
-    enum EKind { kNone, kWide, kNarrow, kInteger, kPointer };
+    enum EKind { kNone, kWide, kNarrow, kInteger, kInteger64, kPointer };
     EKind kind;
     union {
         const wchar_t* wide;
@@ -27,8 +29,8 @@ struct SFormatArg {
     SFormatArg(unsigned value) : kind(kInteger), integer(value) {}
     SFormatArg(long value) : kind(kInteger), integer(value) {}
     SFormatArg(unsigned long value) : kind(kInteger), integer(value) {}
-    SFormatArg(long long value) : kind(kInteger), integer(value) {}
-    SFormatArg(unsigned long long value) : kind(kInteger), integer(static_cast<int64_t>(value)) {}
+    SFormatArg(long long value) : kind(kInteger64), integer(value) {}
+    SFormatArg(unsigned long long value) : kind(kInteger64), integer(static_cast<int64_t>(value)) {}
     SFormatArg(const void* value) : kind(kPointer), pointer(value) {}
 };
 

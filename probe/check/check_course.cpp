@@ -225,6 +225,10 @@ void CCourse::Play(ICheckedInstance& instance, const SCheckSetup& setup, double 
 }
 
 void CCourse::CompareState(ICheckedInstance& instance) {
+    if (!instance.HasState()) {
+        LogInfo(L"It keeps no state; there is none to compare\n");
+        return;
+    }
     CStateBytes saved;
     CWideString problem;
     if (!instance.SaveState(saved, problem)) {

@@ -83,6 +83,10 @@ public:
     // Stops processing and deactivates; nothing when not started.
     virtual void Stop() = 0;
 
+    // Whether the plug-in keeps a state a host would save with a project at
+    // all (a CLAP plug-in without the state extension keeps none): without
+    // one there is nothing to round-trip, and that is no problem.
+    virtual bool HasState() { return true; }
     // The whole state as a host saves it with a project (VST 2 chunk or
     // parameter values, VST3 component then controller state, CLAP state
     // extension). False with `problem` when it gave none or too much.

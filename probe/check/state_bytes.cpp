@@ -29,5 +29,6 @@ int64_t CStateBytes::FirstDifference(const CStateBytes& other) const {
     const uint32_t common = m_size < other.m_size ? m_size : other.m_size;
     for (uint32_t i = 0; i < common; ++i)
         if (m_bytes[i] != other.m_bytes[i]) return i;
-    return m_size == other.m_size ? -1 : static_cast<int64_t>(common);
+    // both sides int64_t: a mixed conditional would make -1 an unsigned 4294967295
+    return m_size == other.m_size ? int64_t(-1) : int64_t(common);
 }

@@ -1,9 +1,252 @@
 #include "probe/clap/clap_check.h"
 
-#include "toolkit/format.h"
+#include <new>
 
-// UNFINISHED: replaced by the format's driver.
-ICheckedPlugin* OpenClapCheck(const clap_plugin_entry*, const CWideString&, CWideString& error) {
-    error = Format(L"checks of this format are not built yet");
+#include "probe/clap/clap_host.h"
+#include "probe/clap/clap_host_ledger.h"
+#include "probe/clap/clap_probe.h"
+#include "probe/clap/clap_process_call.h"
+#include "probe/clap/clap_record.h"
+#include "probe/clap/clap_state_streams.h"
+#include "probe/plugin_call.h"
+#include "toolkit/format.h"
+#include "toolkit/log_channel.h"
+
+namespace {
+
+class CClapCheckedInstance : public ICheckedInstance {
+public:
+    CClapCheckedInstance(const clap_plugin* plugin, CClapHostLedger& ledger) : m_plugin(plugin), m_ledger(ledger) {}
+    CClapCheckedInstance(const CClapCheckedInstance&) = delete;
+    CClapCheckedInstance& operator=(const CClapCheckedInstance&) = delete;
+    ~CClapCheckedInstance() override;
+
+    bool Start(const SCheckSetup& setup, CWideString& problem) override;
+    int32_t InputChannels() const override { return m_call.InputChannels(); }
+    int32_t OutputChannels() const override { return m_call.OutputChannels(); }
+    bool TakesNotes() const override { return m_call.TakesNotes(); }
+    bool Process(const SCheckBlock& block) override;
+    void Stop() override;
+    bool HasState() override { return Extension(CLAP_EXT_STATE) != nullptr; }
+    bool SaveState(CStateBytes& state, CWideString& problem) override;
+    bool LoadState(const CStateBytes& state, CWideString& problem) override;
+    void ReadFacts(SCheckFacts& facts, CCheckRecord& problems) override;
+
+private:
+    const void* Extension(const char* id) const {
+        return CallPluginCode([&] { return m_plugin->get_extension(m_plugin, id); });
+    }
+    // The plug-in's functions a host calls from activation to deactivation,
+    // or the first one missing.
+    const char* MissingProcessingFunction() const;
+
+    template <typename TCall>
+    auto OnAudioThread(TCall call) {
+        m_ledger.EnterAudioCall();
+        auto result = CallPluginCode(call);
+        m_ledger.LeaveAudioCall();
+        return result;
+    }
+
+    const clap_plugin* const m_plugin;
+    CClapHostLedger& m_ledger;
+    CClapProcessCall m_call;
+    bool m_active = false;
+    bool m_processing = false;
+};
+
+CClapCheckedInstance::~CClapCheckedInstance() {
+    Stop();
+    LogInfo(L"Destroying the plug-in...\n");
+    CallPluginCode([&] { m_plugin->destroy(m_plugin); });
+    m_ledger.InstanceDestroyed();
+}
+
+const char* CClapCheckedInstance::MissingProcessingFunction() const {
+    if (!m_plugin->activate) return "activate";
+    if (!m_plugin->deactivate) return "deactivate";
+    if (!m_plugin->start_processing) return "start_processing";
+    if (!m_plugin->stop_processing) return "stop_processing";
+    if (!m_plugin->process) return "process";
     return nullptr;
+}
+
+bool CClapCheckedInstance::Start(const SCheckSetup& setup, CWideString& problem) {
+    if (m_active) Stop();
+    if (const char* missing = MissingProcessingFunction()) {
+        problem = Format(L"it has no %S function", missing);
+        return false;
+    }
+    // ports may change only while the plug-in is deactivated: read them anew
+    // before every activation
+    CClapAudioPortList audioPorts;
+    CClapNotePortList notePorts;
+    if (!ReadClapAudioPorts(m_plugin, audioPorts, problem) || !ReadClapNotePorts(m_plugin, notePorts, problem))
+        return false;
+    if (!m_call.Configure(audioPorts, notePorts, setup.sampleRate)) {
+        problem = Format(L"there was no memory for the buffers of its %i input and %i output channels",
+                         m_call.InputChannels(), m_call.OutputChannels());
+        return false;
+    }
+
+    const uint32_t maxFrames = setup.maxFrames > 0 ? static_cast<uint32_t>(setup.maxFrames) : 1;
+    LogInfo(L"Activating the plug-in...\n");
+    if (!CallPluginCode([&] { return m_plugin->activate(m_plugin, setup.sampleRate, 1, maxFrames); })) {
+        problem = CWideString::From(L"it answered false to activate");
+        return false;
+    }
+    m_active = true;
+    if (!OnAudioThread([&] { return m_plugin->start_processing(m_plugin); })) {
+        problem = CWideString::From(L"it answered false to start_processing");
+        return false;
+    }
+    m_processing = true;
+    return true;
+}
+
+bool CClapCheckedInstance::Process(const SCheckBlock& block) {
+    if (!m_processing) return false;
+    const clap_process* call = m_call.Prepare(block);
+    if (!call) return false;
+    const clap_process_status status = OnAudioThread([&] { return m_plugin->process(m_plugin, call); });
+    return status != CLAP_PROCESS_ERROR;
+}
+
+void CClapCheckedInstance::Stop() {
+    if (m_processing) {
+        m_processing = false;
+        OnAudioThread([&] {
+            m_plugin->stop_processing(m_plugin);
+            return true;
+        });
+    }
+    if (m_active) {
+        m_active = false;
+        LogInfo(L"Deactivating the plug-in...\n");
+        CallPluginCode([&] { m_plugin->deactivate(m_plugin); });
+    }
+}
+
+bool CClapCheckedInstance::SaveState(CStateBytes& state, CWideString& problem) {
+    const auto* extension = static_cast<const clap_plugin_state*>(Extension(CLAP_EXT_STATE));
+    if (!extension) {
+        problem = CWideString::From(L"it has no state extension");
+        return false;
+    }
+    if (!extension->save) {
+        problem = CWideString::From(L"its state extension has no save function");
+        return false;
+    }
+    state.Clear();
+    CClapStateWriter writer(state);
+    LogInfo(L"Saving the plug-in's state...\n");
+    const bool saved = CallPluginCode([&] { return extension->save(m_plugin, writer.Stream()); });
+    if (writer.TooLarge()) {
+        problem = Format(L"it wrote more than %i MiB of state", static_cast<int>(kLargestStateBytes >> 20));
+        return false;
+    }
+    if (writer.Refused()) {
+        problem = Format(L"a write of its state was refused after %i bytes (no bytes behind the write, or no "
+                         L"memory for them)",
+                         static_cast<int>(state.Size()));
+        return false;
+    }
+    if (!saved) {
+        problem = Format(L"it answered false to save after writing %i bytes", static_cast<int>(state.Size()));
+        return false;
+    }
+    return true;
+}
+
+bool CClapCheckedInstance::LoadState(const CStateBytes& state, CWideString& problem) {
+    const auto* extension = static_cast<const clap_plugin_state*>(Extension(CLAP_EXT_STATE));
+    if (!extension) {
+        problem = CWideString::From(L"it has no state extension");
+        return false;
+    }
+    if (!extension->load) {
+        problem = CWideString::From(L"its state extension has no load function");
+        return false;
+    }
+    CClapStateReader reader(state);
+    LogInfo(L"Loading the plug-in's state...\n");
+    if (!CallPluginCode([&] { return extension->load(m_plugin, reader.Stream()); })) {
+        problem = CWideString::From(L"it answered false to load");
+        return false;
+    }
+    return true;
+}
+
+void CClapCheckedInstance::ReadFacts(SCheckFacts& facts, CCheckRecord& problems) {
+    if (const auto* latency = static_cast<const clap_plugin_latency*>(Extension(CLAP_EXT_LATENCY))) {
+        if (latency->get)
+            facts.latency = CallPluginCode([&] { return latency->get(m_plugin); });
+        else
+            problems.AddProblem(CWideString::From(L"its latency extension has no get function"));
+    }
+    if (const auto* tail = static_cast<const clap_plugin_tail*>(Extension(CLAP_EXT_TAIL))) {
+        if (tail->get) {
+            const uint32_t frames = CallPluginCode([&] { return tail->get(m_plugin); });
+            // from INT32_MAX on, CLAP's way of saying for ever
+            facts.tail = frames >= static_cast<uint32_t>(INT32_MAX) ? -1 : static_cast<int64_t>(frames);
+        } else {
+            problems.AddProblem(CWideString::From(L"its tail extension has no get function"));
+        }
+    }
+    if (const auto* params = static_cast<const clap_plugin_params*>(Extension(CLAP_EXT_PARAMS))) {
+        if (params->count)
+            facts.parameters = CallPluginCode([&] { return params->count(m_plugin); });
+        else
+            problems.AddProblem(CWideString::From(L"its params extension has no count function"));
+    }
+    if (const auto* gui = static_cast<const clap_plugin_gui*>(Extension(CLAP_EXT_GUI))) {
+        // asked, never created: an editor embedded in a window of the host's
+        if (gui->is_api_supported)
+            facts.editor =
+                CallPluginCode([&] { return gui->is_api_supported(m_plugin, CLAP_WINDOW_API_WIN32, false); });
+        else
+            problems.AddProblem(CWideString::From(L"its gui extension has no is_api_supported function"));
+    }
+}
+
+class CClapCheckedPlugin : public ICheckedPlugin {
+public:
+    CClapCheckedPlugin(const clap_plugin_factory* factory, const CWideString& pluginId, const clap_host* host,
+                       CClapHostLedger& ledger)
+        : m_factory(factory), m_pluginId(pluginId), m_host(host), m_ledger(ledger) {}
+
+    ICheckedInstance* CreateInstance(CWideString& problem) override {
+        m_ledger.InstanceCreated();
+        const clap_plugin* plugin = CreateClapPlugin(m_factory, m_host, m_pluginId, problem);
+        if (!plugin) {
+            m_ledger.InstanceDestroyed();
+            return nullptr;
+        }
+        auto* instance = new (std::nothrow) CClapCheckedInstance(plugin, m_ledger);
+        if (instance) return instance;
+        CallPluginCode([&] { plugin->destroy(plugin); });
+        m_ledger.InstanceDestroyed();
+        problem = CWideString::From(L"there was no memory for an instance");
+        return nullptr;
+    }
+
+    int32_t CallsAfterLastInstance() const override { return m_ledger.CallsAfterLastInstance(); }
+
+private:
+    const clap_plugin_factory* const m_factory;
+    const CWideString m_pluginId;
+    const clap_host* const m_host;
+    CClapHostLedger& m_ledger;  // lives as long as the process, with the host
+};
+
+}  // namespace
+
+ICheckedPlugin* OpenClapCheck(const clap_plugin_entry* entry, const CWideString& pluginId, CWideString& error) {
+    const clap_plugin_factory* factory = GetClapPluginFactory(entry, error);
+    if (!factory || !FindClapDescriptor(factory, pluginId, error)) return nullptr;
+    CClapHostLedger* ledger = nullptr;
+    const clap_host* host = NewClapCheckHost(ledger);
+    ICheckedPlugin* plugin = host ? new (std::nothrow) CClapCheckedPlugin(factory, pluginId, host, *ledger) : nullptr;
+    if (!plugin) error = CWideString::From(L"there was no memory for the check");
+    return plugin;
 }

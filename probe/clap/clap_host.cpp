@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <new>
 
 #include "toolkit/log_channel.h"
 #include "toolkit/text_conversion.h"
@@ -14,13 +15,31 @@ namespace {
 // read and written atomically.
 std::atomic<DWORD> g_mainThread{0};
 
+// The ledger of a check's host; null for the scan's host, which keeps none.
+// Every host function notes its call there first.
+CClapHostLedger* LedgerOf(const clap_host* host) {
+    return host ? static_cast<CClapHostLedger*>(host->host_data) : nullptr;
+}
+
+CClapHostLedger* Noted(const clap_host* host) {
+    CClapHostLedger* ledger = LedgerOf(host);
+    if (ledger) ledger->CountCall();
+    return ledger;
+}
+
 // ---------------------------------------------------------------------------
 // clap.thread-check
 
-bool CLAP_ABI IsMainThread(const clap_host*) { return GetCurrentThreadId() == g_mainThread.load(); }
+bool CLAP_ABI IsMainThread(const clap_host* host) {
+    if (const CClapHostLedger* ledger = Noted(host)) return ledger->IsMainThread();
+    return GetCurrentThreadId() == g_mainThread.load();
+}
 
-// A scan never activates a plug-in, so no thread ever processes audio.
-bool CLAP_ABI IsAudioThread(const clap_host*) { return false; }
+// A scan never activates a plug-in, so no thread of it ever processes audio.
+bool CLAP_ABI IsAudioThread(const clap_host* host) {
+    if (const CClapHostLedger* ledger = Noted(host)) return ledger->IsAudioThread();
+    return false;
+}
 
 const clap_host_thread_check kThreadCheck = {&IsMainThread, &IsAudioThread};
 
@@ -42,7 +61,8 @@ const char* SeverityName(clap_log_severity severity) {
 
 // Whatever its severity, a plug-in's message is progress for the host: the
 // scan's own outcome is what decides whether the request failed.
-void CLAP_ABI Log(const clap_host*, clap_log_severity severity, const char* message) {
+void CLAP_ABI Log(const clap_host* host, clap_log_severity severity, const char* message) {
+    Noted(host);
     CWideString text = Utf8ToWide(message ? message : "");
     // the channel ends the line itself; a plug-in's own line feed would show as
     // an escaped one at the end
@@ -61,17 +81,22 @@ void CLAP_ABI Log(const clap_host*, clap_log_severity severity, const char* mess
 const clap_host_log kLog = {&Log};
 
 // ---------------------------------------------------------------------------
-// clap.params, clap.latency, clap.state: the plug-in tells the host that
-// something it may have shown changed; a scan shows nothing and keeps nothing.
+// clap.params, clap.latency, clap.tail, clap.state: the plug-in tells the
+// host that something it may have shown changed; a scan shows nothing and
+// keeps nothing, and a check reads latency and tail when it gets to them.
+// A flush request is for parameter changes outside process; a check makes
+// none, so there is nothing to flush.
 
-void CLAP_ABI ParamsRescan(const clap_host*, uint32_t) {}
-void CLAP_ABI ParamsClear(const clap_host*, clap_id, uint32_t) {}
-void CLAP_ABI ParamsRequestFlush(const clap_host*) {}
-void CLAP_ABI LatencyChanged(const clap_host*) {}
-void CLAP_ABI StateMarkDirty(const clap_host*) {}
+void CLAP_ABI ParamsRescan(const clap_host* host, uint32_t) { Noted(host); }
+void CLAP_ABI ParamsClear(const clap_host* host, clap_id, uint32_t) { Noted(host); }
+void CLAP_ABI ParamsRequestFlush(const clap_host* host) { Noted(host); }
+void CLAP_ABI LatencyChanged(const clap_host* host) { Noted(host); }
+void CLAP_ABI TailChanged(const clap_host* host) { Noted(host); }
+void CLAP_ABI StateMarkDirty(const clap_host* host) { Noted(host); }
 
 const clap_host_params kParams = {&ParamsRescan, &ParamsClear, &ParamsRequestFlush};
 const clap_host_latency kLatency = {&LatencyChanged};
+const clap_host_tail kTail = {&TailChanged};
 const clap_host_state kState = {&StateMarkDirty};
 
 // ---------------------------------------------------------------------------
@@ -84,17 +109,19 @@ constexpr uint32_t kAudioPortsRescanFlags = CLAP_AUDIO_PORTS_RESCAN_NAMES | CLAP
                                             CLAP_AUDIO_PORTS_RESCAN_PORT_TYPE |
                                             CLAP_AUDIO_PORTS_RESCAN_IN_PLACE_PAIR | CLAP_AUDIO_PORTS_RESCAN_LIST;
 
-bool CLAP_ABI AudioPortsRescanFlagSupported(const clap_host*, uint32_t flag) {
+bool CLAP_ABI AudioPortsRescanFlagSupported(const clap_host* host, uint32_t flag) {
+    Noted(host);
     return flag != 0 && (flag & ~kAudioPortsRescanFlags) == 0;
 }
-void CLAP_ABI AudioPortsRescan(const clap_host*, uint32_t) {}
+void CLAP_ABI AudioPortsRescan(const clap_host* host, uint32_t) { Noted(host); }
 
 // A scan sends no notes, so it takes every dialect: the plug-in then names its
 // ports as they are, not as it would narrow them for a host.
-uint32_t CLAP_ABI NotePortsSupportedDialects(const clap_host*) {
+uint32_t CLAP_ABI NotePortsSupportedDialects(const clap_host* host) {
+    Noted(host);
     return CLAP_NOTE_DIALECT_CLAP | CLAP_NOTE_DIALECT_MIDI | CLAP_NOTE_DIALECT_MIDI_MPE | CLAP_NOTE_DIALECT_MIDI2;
 }
-void CLAP_ABI NotePortsRescan(const clap_host*, uint32_t) {}
+void CLAP_ABI NotePortsRescan(const clap_host* host, uint32_t) { Noted(host); }
 
 const clap_host_audio_ports kAudioPorts = {&AudioPortsRescanFlagSupported, &AudioPortsRescan};
 const clap_host_note_ports kNotePorts = {&NotePortsSupportedDialects, &NotePortsRescan};
@@ -102,7 +129,8 @@ const clap_host_note_ports kNotePorts = {&NotePortsSupportedDialects, &NotePorts
 // ---------------------------------------------------------------------------
 // The host itself
 
-const void* CLAP_ABI GetExtension(const clap_host*, const char* extensionId) {
+const void* CLAP_ABI GetExtension(const clap_host* host, const char* extensionId) {
+    Noted(host);
     if (!extensionId) return nullptr;
     const struct {
         const char* id;
@@ -111,18 +139,21 @@ const void* CLAP_ABI GetExtension(const clap_host*, const char* extensionId) {
         {CLAP_EXT_THREAD_CHECK, &kThreadCheck}, {CLAP_EXT_LOG, &kLog},
         {CLAP_EXT_PARAMS, &kParams},            {CLAP_EXT_LATENCY, &kLatency},
         {CLAP_EXT_STATE, &kState},              {CLAP_EXT_AUDIO_PORTS, &kAudioPorts},
-        {CLAP_EXT_NOTE_PORTS, &kNotePorts},
+        {CLAP_EXT_NOTE_PORTS, &kNotePorts},     {CLAP_EXT_TAIL, &kTail},
     };
     for (const auto& offered : kExtensions)
         if (std::strcmp(offered.id, extensionId) == 0) return offered.extension;
     return nullptr;
 }
 
-// Nothing to restart, process or call back: the plug-in is never activated,
-// and it is destroyed before a callback could be due.
-void CLAP_ABI RequestRestart(const clap_host*) {}
-void CLAP_ABI RequestProcess(const clap_host*) {}
-void CLAP_ABI RequestCallback(const clap_host*) {}
+// A scan has nothing to restart, process or call back: the plug-in is never
+// activated, and it is destroyed before a callback could be due. A check
+// runs its own course: it restarts and processes when the course says so,
+// and the plug-in's work for the main thread waits (a plug-in may not rely on
+// when on_main_thread comes).
+void CLAP_ABI RequestRestart(const clap_host* host) { Noted(host); }
+void CLAP_ABI RequestProcess(const clap_host* host) { Noted(host); }
+void CLAP_ABI RequestCallback(const clap_host* host) { Noted(host); }
 
 // Constant-initialised: valid from before the first request to after the last
 // static destructor, whichever thread asks.
@@ -144,4 +175,17 @@ const clap_host kHost = {
 const clap_host* ClapHostForThisThread() {
     g_mainThread.store(GetCurrentThreadId());
     return &kHost;
+}
+
+const clap_host* NewClapCheckHost(CClapHostLedger*& ledger) {
+    struct SCheckHost {
+        clap_host host;
+        CClapHostLedger ledger;
+    };
+    // never freed: see the header
+    auto* made = new (std::nothrow) SCheckHost{kHost, {}};
+    if (!made) return nullptr;
+    made->host.host_data = &made->ledger;
+    ledger = &made->ledger;
+    return &made->host;
 }

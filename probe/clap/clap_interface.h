@@ -2,7 +2,9 @@
 // The CLAP plug-in interface as far as the scan server (and its test plug-ins)
 // rely on it: the exported entry, the plug-in factory and its descriptors, the
 // host and plug-in objects, the audio-ports and note-ports extensions a scan
-// reads, and the host extensions a plug-in may ask for while it initialises.
+// reads, the host extensions a plug-in may ask for, and what a check needs
+// besides: the process call with its events and buffers, the streams a state
+// travels through, and the state, latency, tail, params and gui extensions.
 // Declared here from the published binary interface; no CLAP header is
 // involved. The names are the interface's own, so that a reader who knows CLAP
 // finds them where they expect.
@@ -108,8 +110,7 @@ struct clap_host {
     void(CLAP_ABI* request_callback)(const clap_host* host);
 };
 
-// What process hands the plug-in; a scan never processes, so it stays opaque.
-struct clap_process;
+struct clap_process;  // below, with the events and buffers it carries
 
 // Answers of clap_plugin::process.
 using clap_process_status = int32_t;
@@ -122,7 +123,9 @@ constexpr clap_process_status CLAP_PROCESS_SLEEP = 4;
 // One plug-in instance, made by the factory. The host calls init once right
 // after creation; when init answers false it only calls destroy. A new
 // instance is deactivated; the host reads extensions (get_extension) and, for
-// a scan, destroys it without ever activating it.
+// a scan, destroys it without ever activating it. A check activates it
+// (activate, then start_processing on the audio thread), processes, and
+// undoes both in reverse order before destroy.
 struct clap_plugin {
     const clap_plugin_descriptor* desc;
     void* plugin_data;        // the plug-in's own; the host leaves it alone
@@ -308,6 +311,205 @@ struct clap_host_note_ports {
 };
 
 // ---------------------------------------------------------------------------
+// Processing: events, audio buffers and the process call
+
+// Every event begins with this header; `size` covers the whole event, header
+// included, so that a list can hold events of any type.
+struct clap_event_header {
+    uint32_t size;
+    uint32_t time;      // the frame within the block
+    uint16_t space_id;  // CLAP_CORE_EVENT_SPACE_ID for the events below
+    uint16_t type;
+    uint32_t flags;
+};
+
+constexpr uint16_t CLAP_CORE_EVENT_SPACE_ID = 0;
+
+// clap_event_header::flags
+constexpr uint32_t CLAP_EVENT_IS_LIVE = 1u << 0;
+constexpr uint32_t CLAP_EVENT_DONT_RECORD = 1u << 1;
+
+// clap_event_header::type in the core space
+constexpr uint16_t CLAP_EVENT_NOTE_ON = 0;
+constexpr uint16_t CLAP_EVENT_NOTE_OFF = 1;
+constexpr uint16_t CLAP_EVENT_NOTE_CHOKE = 2;
+constexpr uint16_t CLAP_EVENT_NOTE_END = 3;
+constexpr uint16_t CLAP_EVENT_NOTE_EXPRESSION = 4;
+constexpr uint16_t CLAP_EVENT_PARAM_VALUE = 5;
+constexpr uint16_t CLAP_EVENT_PARAM_MOD = 6;
+constexpr uint16_t CLAP_EVENT_PARAM_GESTURE_BEGIN = 7;
+constexpr uint16_t CLAP_EVENT_PARAM_GESTURE_END = 8;
+constexpr uint16_t CLAP_EVENT_TRANSPORT = 9;
+constexpr uint16_t CLAP_EVENT_MIDI = 10;
+constexpr uint16_t CLAP_EVENT_MIDI_SYSEX = 11;
+constexpr uint16_t CLAP_EVENT_MIDI2 = 12;
+
+// A key pressed or released. Port, channel and key of a note on are never
+// wildcards (-1); note_id -1 is a host that gives no note ids.
+struct clap_event_note {
+    clap_event_header header;
+    int32_t note_id;
+    int16_t port_index;  // the index among the plug-in's note input ports
+    int16_t channel;     // 0 to 15
+    int16_t key;         // 0 to 127, 60 middle C
+    double velocity;     // 0 to 1
+};
+
+// Raw MIDI 1 bytes, for a note port that speaks MIDI and not CLAP's own notes.
+struct clap_event_midi {
+    clap_event_header header;
+    uint16_t port_index;
+    uint8_t data[3];
+};
+
+// Positions on the song's timelines, in fixed point: the value times the factor.
+using clap_beattime = int64_t;  // quarter notes
+using clap_sectime = int64_t;   // seconds
+constexpr int64_t CLAP_BEATTIME_FACTOR = int64_t(1) << 31;
+constexpr int64_t CLAP_SECTIME_FACTOR = int64_t(1) << 31;
+
+// clap_event_transport::flags: which fields hold something, and the state
+constexpr uint32_t CLAP_TRANSPORT_HAS_TEMPO = 1u << 0;
+constexpr uint32_t CLAP_TRANSPORT_HAS_BEATS_TIMELINE = 1u << 1;
+constexpr uint32_t CLAP_TRANSPORT_HAS_SECONDS_TIMELINE = 1u << 2;
+constexpr uint32_t CLAP_TRANSPORT_HAS_TIME_SIGNATURE = 1u << 3;
+constexpr uint32_t CLAP_TRANSPORT_IS_PLAYING = 1u << 4;
+constexpr uint32_t CLAP_TRANSPORT_IS_RECORDING = 1u << 5;
+constexpr uint32_t CLAP_TRANSPORT_IS_LOOP_ACTIVE = 1u << 6;
+constexpr uint32_t CLAP_TRANSPORT_IS_WITHIN_PRE_ROLL = 1u << 7;
+
+// Where the song is at the block's first frame (clap_process::transport), or
+// a change within the block (as an event).
+struct clap_event_transport {
+    clap_event_header header;
+    uint32_t flags;
+    clap_beattime song_pos_beats;
+    clap_sectime song_pos_seconds;
+    double tempo;      // quarter notes per minute
+    double tempo_inc;  // per frame, until the next transport event
+    clap_beattime loop_start_beats;
+    clap_beattime loop_end_beats;
+    clap_sectime loop_start_seconds;
+    clap_sectime loop_end_seconds;
+    clap_beattime bar_start;  // where the current bar began
+    int32_t bar_number;       // the bar at song position 0 is bar 0
+    uint16_t tsig_num;
+    uint16_t tsig_denom;
+};
+
+// The events the host hands a process call, sorted by time. get answers null
+// for an index past the end.
+struct clap_input_events {
+    void* ctx;  // the host's own
+    uint32_t(CLAP_ABI* size)(const clap_input_events* list);
+    const clap_event_header*(CLAP_ABI* get)(const clap_input_events* list, uint32_t index);
+};
+
+// Where a process call puts the events it sends; the host copies each one.
+// try_push answers false when it could not take the event.
+struct clap_output_events {
+    void* ctx;  // the host's own
+    bool(CLAP_ABI* try_push)(const clap_output_events* list, const clap_event_header* event);
+};
+
+// One audio port's channels for a block: data32 (or data64, for a port that
+// asked for 64-bit samples) points to channel_count channel pointers.
+struct clap_audio_buffer {
+    float** data32;
+    double** data64;
+    uint32_t channel_count;
+    uint32_t latency;        // of the input, in frames
+    uint64_t constant_mask;  // bit i: channel i holds one value throughout
+};
+
+// One process call: a buffer for every audio port, in the order of the
+// audio-ports extension, inputs and outputs apart.
+struct clap_process {
+    int64_t steady_time;  // frames since some start, never going back; -1 unknown
+    uint32_t frames_count;
+    const clap_event_transport* transport;  // null: the host has no transport
+    const clap_audio_buffer* audio_inputs;
+    clap_audio_buffer* audio_outputs;
+    uint32_t audio_inputs_count;
+    uint32_t audio_outputs_count;
+    const clap_input_events* in_events;
+    const clap_output_events* out_events;
+};
+
+// ---------------------------------------------------------------------------
+// Streams: a plug-in's state travels through them
+
+// read answers the number of bytes read (fewer than asked is allowed), 0 at the
+// end of the stream, -1 on an error.
+struct clap_istream {
+    void* ctx;  // the host's own
+    int64_t(CLAP_ABI* read)(const clap_istream* stream, void* buffer, uint64_t size);
+};
+
+// write answers the number of bytes taken (fewer than offered is allowed), -1
+// on an error.
+struct clap_ostream {
+    void* ctx;  // the host's own
+    int64_t(CLAP_ABI* write)(const clap_ostream* stream, const void* buffer, uint64_t size);
+};
+
+// ---------------------------------------------------------------------------
+// Plug-in extensions a check reads (beside the ports above). The ids of state,
+// latency and params are those of the host halves declared above.
+
+// The plug-in's whole state, as a host saves it with a project. Each answers
+// false when it failed.
+struct clap_plugin_state {
+    bool(CLAP_ABI* save)(const clap_plugin* plugin, const clap_ostream* stream);
+    bool(CLAP_ABI* load)(const clap_plugin* plugin, const clap_istream* stream);
+};
+
+// The plug-in's latency in frames, asked while it is active or being activated.
+struct clap_plugin_latency {
+    uint32_t(CLAP_ABI* get)(const clap_plugin* plugin);
+};
+
+constexpr const char CLAP_EXT_TAIL[] = "clap.tail";
+
+// How long the output rings on after the input fell silent, in frames; from
+// INT32_MAX on, for ever.
+struct clap_plugin_tail {
+    uint32_t(CLAP_ABI* get)(const clap_plugin* plugin);
+};
+
+// Only the first function is read here; the table is declared whole so that
+// a missing one is seen where the published layout has it.
+struct clap_param_info;
+struct clap_plugin_params {
+    uint32_t(CLAP_ABI* count)(const clap_plugin* plugin);
+    bool(CLAP_ABI* get_info)(const clap_plugin* plugin, uint32_t param_index, clap_param_info* param_info);
+    bool(CLAP_ABI* get_value)(const clap_plugin* plugin, clap_id param_id, double* out_value);
+    bool(CLAP_ABI* value_to_text)(const clap_plugin* plugin, clap_id param_id, double value, char* out_buffer,
+                                  uint32_t out_buffer_capacity);
+    bool(CLAP_ABI* text_to_value)(const clap_plugin* plugin, clap_id param_id, const char* param_value_text,
+                                  double* out_value);
+    void(CLAP_ABI* flush)(const clap_plugin* plugin, const clap_input_events* in, const clap_output_events* out);
+};
+
+constexpr const char CLAP_EXT_GUI[] = "clap.gui";
+// The window system of an editor embedded in a Win32 window.
+constexpr const char CLAP_WINDOW_API_WIN32[] = "win32";
+
+// The editor. A check only asks is_api_supported and never creates one; the
+// rest stays opaque.
+struct clap_plugin_gui {
+    bool(CLAP_ABI* is_api_supported)(const clap_plugin* plugin, const char* api, bool is_floating);
+    bool(CLAP_ABI* get_preferred_api)(const clap_plugin* plugin, const char** api, bool* is_floating);
+    bool(CLAP_ABI* create)(const clap_plugin* plugin, const char* api, bool is_floating);
+    void(CLAP_ABI* destroy)(const clap_plugin* plugin);
+};
+
+// The host side of the tail extension: the plug-in's tail changed.
+struct clap_host_tail {
+    void(CLAP_ABI* changed)(const clap_host* host);
+};
+
+// ---------------------------------------------------------------------------
 // Layouts: natural alignment, 32-bit fields stay 32 bits wide, pointers follow
 // the pointer size, and bool is one byte on both compilers.
 
@@ -319,6 +521,26 @@ static_assert(offsetof(clap_note_port_info, name) == 12, "clap_note_port_info la
 static_assert(offsetof(clap_audio_port_info, name) == 4, "clap_audio_port_info layout");
 static_assert(offsetof(clap_audio_port_info, flags) == 260, "clap_audio_port_info layout");
 static_assert(offsetof(clap_audio_port_info, channel_count) == 264, "clap_audio_port_info layout");
+static_assert(sizeof(clap_event_header) == 16, "clap_event_header layout");
+static_assert(offsetof(clap_event_header, space_id) == 8, "clap_event_header layout");
+static_assert(offsetof(clap_event_header, flags) == 12, "clap_event_header layout");
+// double and int64_t members sit on 8-byte boundaries on both architectures
+// (the Windows x86 rule, unlike 32-bit Linux)
+static_assert(offsetof(clap_event_note, note_id) == 16, "clap_event_note layout");
+static_assert(offsetof(clap_event_note, port_index) == 20, "clap_event_note layout");
+static_assert(offsetof(clap_event_note, key) == 24, "clap_event_note layout");
+static_assert(offsetof(clap_event_note, velocity) == 32, "clap_event_note layout");
+static_assert(sizeof(clap_event_note) == 40, "clap_event_note layout");
+static_assert(offsetof(clap_event_midi, data) == 18, "clap_event_midi layout");
+static_assert(sizeof(clap_event_midi) == 24, "clap_event_midi layout");
+static_assert(offsetof(clap_event_transport, flags) == 16, "clap_event_transport layout");
+static_assert(offsetof(clap_event_transport, song_pos_beats) == 24, "clap_event_transport layout");
+static_assert(offsetof(clap_event_transport, tempo) == 40, "clap_event_transport layout");
+static_assert(offsetof(clap_event_transport, bar_start) == 88, "clap_event_transport layout");
+static_assert(offsetof(clap_event_transport, bar_number) == 96, "clap_event_transport layout");
+static_assert(offsetof(clap_event_transport, tsig_num) == 100, "clap_event_transport layout");
+static_assert(offsetof(clap_event_transport, tsig_denom) == 102, "clap_event_transport layout");
+static_assert(sizeof(clap_event_transport) == 104, "clap_event_transport layout");
 
 #if defined(_M_IX86) || defined(__i386__)
 static_assert(offsetof(clap_plugin_entry, init) == 12, "x86 clap_plugin_entry layout");
@@ -346,6 +568,25 @@ static_assert(sizeof(clap_host_latency) == 4, "x86 clap_host_latency layout");
 static_assert(sizeof(clap_host_state) == 4, "x86 clap_host_state layout");
 static_assert(sizeof(clap_host_audio_ports) == 8, "x86 clap_host_audio_ports layout");
 static_assert(sizeof(clap_host_note_ports) == 8, "x86 clap_host_note_ports layout");
+static_assert(offsetof(clap_audio_buffer, channel_count) == 8, "x86 clap_audio_buffer layout");
+static_assert(offsetof(clap_audio_buffer, constant_mask) == 16, "x86 clap_audio_buffer layout");
+static_assert(sizeof(clap_audio_buffer) == 24, "x86 clap_audio_buffer layout");
+static_assert(offsetof(clap_process, frames_count) == 8, "x86 clap_process layout");
+static_assert(offsetof(clap_process, transport) == 12, "x86 clap_process layout");
+static_assert(offsetof(clap_process, audio_inputs_count) == 24, "x86 clap_process layout");
+static_assert(offsetof(clap_process, in_events) == 32, "x86 clap_process layout");
+static_assert(offsetof(clap_process, out_events) == 36, "x86 clap_process layout");
+static_assert(sizeof(clap_process) == 40, "x86 clap_process layout");
+static_assert(sizeof(clap_input_events) == 12, "x86 clap_input_events layout");
+static_assert(sizeof(clap_output_events) == 8, "x86 clap_output_events layout");
+static_assert(sizeof(clap_istream) == 8, "x86 clap_istream layout");
+static_assert(sizeof(clap_ostream) == 8, "x86 clap_ostream layout");
+static_assert(sizeof(clap_plugin_state) == 8, "x86 clap_plugin_state layout");
+static_assert(sizeof(clap_plugin_latency) == 4, "x86 clap_plugin_latency layout");
+static_assert(sizeof(clap_plugin_tail) == 4, "x86 clap_plugin_tail layout");
+static_assert(sizeof(clap_plugin_params) == 24, "x86 clap_plugin_params layout");
+static_assert(offsetof(clap_plugin_gui, create) == 8, "x86 clap_plugin_gui layout");
+static_assert(sizeof(clap_host_tail) == 4, "x86 clap_host_tail layout");
 #elif defined(_M_X64) || defined(__x86_64__)
 static_assert(offsetof(clap_plugin_entry, init) == 16, "x64 clap_plugin_entry layout");
 static_assert(offsetof(clap_plugin_entry, get_factory) == 32, "x64 clap_plugin_entry layout");
@@ -372,4 +613,23 @@ static_assert(sizeof(clap_host_latency) == 8, "x64 clap_host_latency layout");
 static_assert(sizeof(clap_host_state) == 8, "x64 clap_host_state layout");
 static_assert(sizeof(clap_host_audio_ports) == 16, "x64 clap_host_audio_ports layout");
 static_assert(sizeof(clap_host_note_ports) == 16, "x64 clap_host_note_ports layout");
+static_assert(offsetof(clap_audio_buffer, channel_count) == 16, "x64 clap_audio_buffer layout");
+static_assert(offsetof(clap_audio_buffer, constant_mask) == 24, "x64 clap_audio_buffer layout");
+static_assert(sizeof(clap_audio_buffer) == 32, "x64 clap_audio_buffer layout");
+static_assert(offsetof(clap_process, frames_count) == 8, "x64 clap_process layout");
+static_assert(offsetof(clap_process, transport) == 16, "x64 clap_process layout");
+static_assert(offsetof(clap_process, audio_inputs_count) == 40, "x64 clap_process layout");
+static_assert(offsetof(clap_process, in_events) == 48, "x64 clap_process layout");
+static_assert(offsetof(clap_process, out_events) == 56, "x64 clap_process layout");
+static_assert(sizeof(clap_process) == 64, "x64 clap_process layout");
+static_assert(sizeof(clap_input_events) == 24, "x64 clap_input_events layout");
+static_assert(sizeof(clap_output_events) == 16, "x64 clap_output_events layout");
+static_assert(sizeof(clap_istream) == 16, "x64 clap_istream layout");
+static_assert(sizeof(clap_ostream) == 16, "x64 clap_ostream layout");
+static_assert(sizeof(clap_plugin_state) == 16, "x64 clap_plugin_state layout");
+static_assert(sizeof(clap_plugin_latency) == 8, "x64 clap_plugin_latency layout");
+static_assert(sizeof(clap_plugin_tail) == 8, "x64 clap_plugin_tail layout");
+static_assert(sizeof(clap_plugin_params) == 48, "x64 clap_plugin_params layout");
+static_assert(offsetof(clap_plugin_gui, create) == 16, "x64 clap_plugin_gui layout");
+static_assert(sizeof(clap_host_tail) == 8, "x64 clap_host_tail layout");
 #endif

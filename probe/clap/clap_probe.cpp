@@ -66,34 +66,96 @@ const clap_plugin_descriptor* DescriptorAt(const clap_plugin_factory* factory, u
     return nullptr;
 }
 
-const clap_plugin_factory* GetPluginFactory(const clap_plugin_entry* entry, CClapRecord& record) {
-    LogInfo(L"Getting the plug-in factory...\n");
-    const auto* factory = static_cast<const clap_plugin_factory*>(
-        CallPluginCode([&] { return entry->get_factory(CLAP_PLUGIN_FACTORY_ID); }));
-    if (!factory) {
-        record.error = CWideString::From(L"the module has no plug-in factory");
-        return nullptr;
-    }
-    if (!factory->get_plugin_count || !factory->get_plugin_descriptor || !factory->create_plugin) {
-        record.error = CWideString::From(L"the module's plug-in factory is incomplete");
-        return nullptr;
-    }
-    return factory;
-}
-
 uint32_t PluginCount(const clap_plugin_factory* factory) {
     const uint32_t count = CallPluginCode([&] { return factory->get_plugin_count(factory); });
     return Bounded(count, kMaxPlugins, L"plug-ins");
 }
 
-void ReadAudioPorts(const clap_plugin* plugin, CClapRecord& record) {
-    LogInfo(L"Reading audio ports...\n");
-    const auto* ports = static_cast<const clap_plugin_audio_ports*>(
+const clap_plugin_audio_ports* AudioPortsOf(const clap_plugin* plugin) {
+    return static_cast<const clap_plugin_audio_ports*>(
         CallPluginCode([&] { return plugin->get_extension(plugin, CLAP_EXT_AUDIO_PORTS); }));
-    if (!ports || !ports->count || !ports->get) return;
+}
+
+const clap_plugin_note_ports* NotePortsOf(const clap_plugin* plugin) {
+    return static_cast<const clap_plugin_note_ports*>(
+        CallPluginCode([&] { return plugin->get_extension(plugin, CLAP_EXT_NOTE_PORTS); }));
+}
+
+}  // namespace
+
+const clap_plugin_factory* GetClapPluginFactory(const clap_plugin_entry* entry, CWideString& error) {
+    LogInfo(L"Getting the plug-in factory...\n");
+    const auto* factory = static_cast<const clap_plugin_factory*>(
+        CallPluginCode([&] { return entry->get_factory(CLAP_PLUGIN_FACTORY_ID); }));
+    if (!factory) {
+        error = CWideString::From(L"the module has no plug-in factory");
+        return nullptr;
+    }
+    if (!factory->get_plugin_count || !factory->get_plugin_descriptor || !factory->create_plugin) {
+        error = CWideString::From(L"the module's plug-in factory is incomplete");
+        return nullptr;
+    }
+    return factory;
+}
+
+const clap_plugin_descriptor* FindClapDescriptor(const clap_plugin_factory* factory, const CWideString& pluginId,
+                                                 CWideString& error) {
+    const CNarrowString id = WideToUtf8(pluginId.Text() ? pluginId.Text() : L"");
+    const char* idText = id.Text() ? id.Text() : "";
+    const uint32_t count = PluginCount(factory);
+    for (uint32_t i = 0; i < count; ++i) {
+        const clap_plugin_descriptor* descriptor = DescriptorAt(factory, i);
+        if (descriptor && std::strcmp(descriptor->id, idText) == 0) return descriptor;
+    }
+    error = Format(L"the factory does not list plug-in '%s'", pluginId);
+    return nullptr;
+}
+
+const clap_plugin* CreateClapPlugin(const clap_plugin_factory* factory, const clap_host* host,
+                                    const CWideString& pluginId, CWideString& error) {
+    const CNarrowString id = WideToUtf8(pluginId.Text() ? pluginId.Text() : L"");
+    const char* idText = id.Text() ? id.Text() : "";
+    LogInfo(L"Creating plug-in '%s'...\n", pluginId);
+    const clap_plugin* plugin = CallPluginCode([&] { return factory->create_plugin(factory, host, idText); });
+    if (!plugin) {
+        error = Format(L"the factory did not create plug-in '%s'", pluginId);
+        return nullptr;
+    }
+    if (!plugin->init || !plugin->destroy) {
+        // without destroy the instance cannot be given back; it is left as it is
+        if (plugin->destroy) CallPluginCode([&] { plugin->destroy(plugin); });
+        error = Format(L"plug-in '%s' lacks init or destroy", pluginId);
+        return nullptr;
+    }
+
+    LogInfo(L"Calling the plug-in's init...\n");
+    const bool initialised = CallPluginCode([&] { return plugin->init(plugin); });
+    // a plug-in may fill get_extension in during its init, and the format lets
+    // no host ask for an extension before init: it is looked at only now
+    if (initialised && plugin->get_extension) return plugin;
+    LogInfo(L"Destroying the plug-in...\n");
+    CallPluginCode([&] { plugin->destroy(plugin); });
+    if (!initialised) error = Format(L"plug-in '%s' answered false to its init", pluginId);
+    else error = Format(L"plug-in '%s' has no get_extension after its init", pluginId);
+    return nullptr;
+}
+
+bool ReadClapAudioPorts(const clap_plugin* plugin, CClapAudioPortList& list, CWideString& problem) {
+    LogInfo(L"Reading audio ports...\n");
+    const clap_plugin_audio_ports* ports = AudioPortsOf(plugin);
+    if (!ports) return true;
+    if (!ports->count || !ports->get) {
+        problem = CWideString::From(L"its audio-ports extension lacks count or get");
+        return false;
+    }
+    bool whole = true;
     for (const bool isInput : {true, false}) {
-        const uint32_t count = Bounded(CallPluginCode([&] { return ports->count(plugin, isInput); }),
-                                       kMaxPortsPerDirection, L"audio ports");
+        const uint32_t answered = CallPluginCode([&] { return ports->count(plugin, isInput); });
+        const uint32_t count = Bounded(answered, kMaxPortsPerDirection, L"audio ports");
+        if (count != answered) {
+            problem = Format(L"it has %S audio %S ports", FormatUnsigned(answered), DirectionName(isInput));
+            whole = false;
+        }
         for (uint32_t i = 0; i < count; ++i) {
             clap_audio_port_info info;
             std::memset(&info, 0, sizeof info);
@@ -101,6 +163,10 @@ void ReadAudioPorts(const clap_plugin* plugin, CClapRecord& record) {
             info.in_place_pair = CLAP_INVALID_ID;
             if (!CallPluginCode([&] { return ports->get(plugin, i, isInput, &info); })) {
                 LogWarning(L"Audio %S port %S could not be read\n", DirectionName(isInput), FormatUnsigned(i));
+                if (whole)
+                    problem = Format(L"its audio %S port %S could not be read", DirectionName(isInput),
+                                     FormatUnsigned(i));
+                whole = false;
                 continue;
             }
             info.name[CLAP_NAME_SIZE - 1] = 0;  // a plug-in that fills the buffer leaves no terminator
@@ -113,16 +179,21 @@ void ReadAudioPorts(const clap_plugin* plugin, CClapRecord& record) {
             port->flags = info.flags;
             port->portType = Utf8ToWide(info.port_type);
             port->inPlacePair = info.in_place_pair;
-            if (!record.audioPorts.Add(port)) delete port;
+            if (!list.Add(port)) delete port;
         }
     }
+    return whole;
 }
 
-void ReadNotePorts(const clap_plugin* plugin, CClapRecord& record) {
+bool ReadClapNotePorts(const clap_plugin* plugin, CClapNotePortList& list, CWideString& problem) {
     LogInfo(L"Reading note ports...\n");
-    const auto* ports = static_cast<const clap_plugin_note_ports*>(
-        CallPluginCode([&] { return plugin->get_extension(plugin, CLAP_EXT_NOTE_PORTS); }));
-    if (!ports || !ports->count || !ports->get) return;
+    const clap_plugin_note_ports* ports = NotePortsOf(plugin);
+    if (!ports) return true;
+    if (!ports->count || !ports->get) {
+        problem = CWideString::From(L"its note-ports extension lacks count or get");
+        return false;
+    }
+    bool whole = true;
     for (const bool isInput : {true, false}) {
         const uint32_t count = Bounded(CallPluginCode([&] { return ports->count(plugin, isInput); }),
                                        kMaxPortsPerDirection, L"note ports");
@@ -132,6 +203,10 @@ void ReadNotePorts(const clap_plugin* plugin, CClapRecord& record) {
             info.id = CLAP_INVALID_ID;
             if (!CallPluginCode([&] { return ports->get(plugin, i, isInput, &info); })) {
                 LogWarning(L"Note %S port %S could not be read\n", DirectionName(isInput), FormatUnsigned(i));
+                if (whole)
+                    problem = Format(L"its note %S port %S could not be read", DirectionName(isInput),
+                                     FormatUnsigned(i));
+                whole = false;
                 continue;
             }
             info.name[CLAP_NAME_SIZE - 1] = 0;  // a plug-in that fills the buffer leaves no terminator
@@ -142,12 +217,11 @@ void ReadNotePorts(const clap_plugin* plugin, CClapRecord& record) {
             port->name = Utf8ToWide(info.name);
             port->supportedDialects = info.supported_dialects;
             port->preferredDialect = info.preferred_dialect;
-            if (!record.notePorts.Add(port)) delete port;
+            if (!list.Add(port)) delete port;
         }
     }
+    return whole;
 }
-
-}  // namespace
 
 CNarrowString FormatUnsigned(uint32_t value) {
     char text[16];
@@ -205,7 +279,7 @@ void DeinitClapEntry(const clap_plugin_entry* entry) {
 }
 
 bool ListClapPlugins(const clap_plugin_entry* entry, CClapRecord& record) {
-    const clap_plugin_factory* factory = GetPluginFactory(entry, record);
+    const clap_plugin_factory* factory = GetClapPluginFactory(entry, record.error);
     if (!factory) return false;
     const uint32_t count = PluginCount(factory);
     LogInfo(L"The factory lists %S plug-ins\n", FormatUnsigned(count));
@@ -219,51 +293,21 @@ bool ListClapPlugins(const clap_plugin_entry* entry, CClapRecord& record) {
 }
 
 bool ProbeClapPlugin(const clap_plugin_entry* entry, const CWideString& pluginId, CClapRecord& record) {
-    const clap_plugin_factory* factory = GetPluginFactory(entry, record);
+    const clap_plugin_factory* factory = GetClapPluginFactory(entry, record.error);
     if (!factory) return false;
-    const CNarrowString id = WideToUtf8(pluginId.Text() ? pluginId.Text() : L"");
-    const char* idText = id.Text() ? id.Text() : "";
+    const clap_plugin_descriptor* descriptor = FindClapDescriptor(factory, pluginId, record.error);
+    if (!descriptor) return false;
+    CClapDescriptor* copy = CopyDescriptor(*descriptor);
+    if (copy && !record.plugins.Add(copy)) delete copy;
 
-    const uint32_t count = PluginCount(factory);
-    bool listed = false;
-    for (uint32_t i = 0; i < count && !listed; ++i) {
-        const clap_plugin_descriptor* descriptor = DescriptorAt(factory, i);
-        if (!descriptor || std::strcmp(descriptor->id, idText) != 0) continue;
-        listed = true;
-        CClapDescriptor* copy = CopyDescriptor(*descriptor);
-        if (copy && !record.plugins.Add(copy)) delete copy;
-    }
-    if (!listed) {
-        record.error = Format(L"the factory does not list plug-in '%s'", pluginId);
-        return false;
-    }
-
-    LogInfo(L"Creating plug-in '%s'...\n", pluginId);
-    const clap_plugin* plugin =
-        CallPluginCode([&] { return factory->create_plugin(factory, ClapHostForThisThread(), idText); });
-    if (!plugin) {
-        record.error = Format(L"the factory did not create plug-in '%s'", pluginId);
-        return false;
-    }
-    if (!plugin->init || !plugin->destroy) {
-        // without destroy the instance cannot be given back; it is left as it is
-        if (plugin->destroy) CallPluginCode([&] { plugin->destroy(plugin); });
-        record.error = Format(L"plug-in '%s' lacks init or destroy", pluginId);
-        return false;
-    }
-
-    LogInfo(L"Calling the plug-in's init...\n");
-    const bool initialised = CallPluginCode([&] { return plugin->init(plugin); });
-    // a plug-in may fill get_extension in during its init, and the format lets
-    // no host ask for an extension before init: it is looked at only now
-    const bool hasExtensions = initialised && plugin->get_extension;
-    if (hasExtensions) {
-        ReadAudioPorts(plugin, record);
-        ReadNotePorts(plugin, record);
-    }
+    const clap_plugin* plugin = CreateClapPlugin(factory, ClapHostForThisThread(), pluginId, record.error);
+    if (!plugin) return false;
+    // a scan reports the ports it could read; an extension without its
+    // functions has none to report
+    CWideString unread;
+    ReadClapAudioPorts(plugin, record.audioPorts, unread);
+    ReadClapNotePorts(plugin, record.notePorts, unread);
     LogInfo(L"Destroying the plug-in...\n");
     CallPluginCode([&] { plugin->destroy(plugin); });
-    if (!initialised) record.error = Format(L"plug-in '%s' answered false to its init", pluginId);
-    else if (!hasExtensions) record.error = Format(L"plug-in '%s' has no get_extension after its init", pluginId);
-    return hasExtensions;
+    return true;
 }

@@ -38,6 +38,29 @@ bool InitClapEntry(const clap_plugin_entry* entry, const CWideString& modulePath
 // The module's last call: only after an init that answered true.
 void DeinitClapEntry(const clap_plugin_entry* entry);
 
+// The module's plug-in factory, its three functions there; null when the
+// module has none or one without them, the reason in `error`.
+const clap_plugin_factory* GetClapPluginFactory(const clap_plugin_entry* entry, CWideString& error);
+
+// The factory's descriptor of plug-in `pluginId`; null when it lists none.
+const clap_plugin_descriptor* FindClapDescriptor(const clap_plugin_factory* factory, const CWideString& pluginId,
+                                                 CWideString& error);
+
+// Creates plug-in `pluginId` with `host` and calls its init: the instance,
+// ready for get_extension. Null, the reason in `error`, when the factory made
+// none, it lacks init or destroy, or its init answered false or left it
+// without get_extension (it is destroyed then).
+const clap_plugin* CreateClapPlugin(const clap_plugin_factory* factory, const clap_host* host,
+                                    const CWideString& pluginId, CWideString& error);
+
+// The audio ports (inputs first, then outputs) or note ports of an
+// initialised plug-in, appended to `list`; none when it lacks the extension.
+// False, what is missing in `problem`, when the extension lacks a function
+// or a port could not be read: `list` then holds fewer ports than the plug-in
+// has.
+bool ReadClapAudioPorts(const clap_plugin* plugin, CClapAudioPortList& list, CWideString& problem);
+bool ReadClapNotePorts(const clap_plugin* plugin, CClapNotePortList& list, CWideString& problem);
+
 // Lists every descriptor of the plug-in factory in record.plugins. False when
 // the module offers no plug-in factory.
 bool ListClapPlugins(const clap_plugin_entry* entry, CClapRecord& record);

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "tests/plugins/clap/clap_kit_instance.h"
 #include "tests/plugins/clap/clap_test_events.h"
 
 const char* const kTestClapNoFeatures[] = {nullptr};
@@ -37,14 +38,10 @@ void RecordEvent(const std::string& event) {
     CloseHandle(file);
 }
 
-// One plug-in instance; clap_plugin::plugin_data leads back here.
-struct SInstance {
-    clap_plugin plugin;
-    const clap_host* host;
-    const STestClapPlugin* description;
-};
+// clap_plugin::plugin_data leads to the instance.
+using SInstance = STestClapInstance;
 
-const SInstance& InstanceOf(const clap_plugin* plugin) { return *static_cast<const SInstance*>(plugin->plugin_data); }
+const SInstance& InstanceOf(const clap_plugin* plugin) { return TestClapInstanceOf(plugin); }
 
 void CopyName(char (&out)[CLAP_NAME_SIZE], const char* text) {
     std::strncpy(out, text ? text : "", CLAP_NAME_SIZE - 1);
@@ -117,6 +114,7 @@ bool CLAP_ABI PluginInit(const clap_plugin* plugin) {
     auto& instance = *static_cast<SInstance*>(plugin->plugin_data);
     if (instance.description->extensionsFrom == ETestClapExtensionsFrom::kInit)
         instance.plugin.get_extension = &PluginGetExtension;
+    StartTestClapInstance(instance);
     if (instance.description->onInit) return instance.description->onInit(instance.host, plugin->desc);
     return CommonInit(instance.host, plugin->desc);
 }
@@ -126,8 +124,8 @@ void CLAP_ABI PluginDestroy(const clap_plugin* plugin) {
     delete static_cast<const SInstance*>(plugin->plugin_data);
 }
 
-// These plug-ins exist to be scanned and make no sound: they refuse to be
-// activated, so a host never gets as far as processing.
+// A plug-in that does not play exists to be scanned and makes no sound: it
+// refuses to be activated, so a host never gets as far as processing.
 bool CLAP_ABI PluginActivate(const clap_plugin*, double, uint32_t, uint32_t) { return false; }
 bool CLAP_ABI PluginStartProcessing(const clap_plugin*) { return false; }
 clap_process_status CLAP_ABI PluginProcess(const clap_plugin*, const clap_process*) { return CLAP_PROCESS_ERROR; }
@@ -140,7 +138,7 @@ const void* CLAP_ABI PluginGetExtension(const clap_plugin* plugin, const char* i
     const STestClapPlugin& description = *InstanceOf(plugin).description;
     if (description.offersAudioPorts && std::strcmp(id, CLAP_EXT_AUDIO_PORTS) == 0) return &kAudioPorts;
     if (description.offersNotePorts && std::strcmp(id, CLAP_EXT_NOTE_PORTS) == 0) return &kNotePorts;
-    return nullptr;
+    return TestClapCheckExtension(InstanceOf(plugin), id);
 }
 
 uint32_t CLAP_ABI FactoryPluginCount(const clap_plugin_factory*) { return g_module.pluginCount; }
@@ -175,6 +173,7 @@ const clap_plugin* CLAP_ABI FactoryCreate(const clap_plugin_factory*, const clap
         plugin.get_extension =
             description.extensionsFrom == ETestClapExtensionsFrom::kCreate ? &PluginGetExtension : nullptr;
         plugin.on_main_thread = &PluginNothingToDo;
+        if (description.plays) GiveTestClapPlayFunctions(plugin);
         return &plugin;
     }
     return nullptr;
@@ -213,6 +212,22 @@ void GiveStereoEffectPorts(STestClapPlugin& plugin) {
     plugin.audioOutputs.Add({20, "Main Out", kFlags, 2, CLAP_PORT_STEREO, 10});
 }
 
+void GiveCheckTrimmings(STestClapPlugin& plugin) {
+    GiveStereoEffectPorts(plugin);
+    plugin.audioInputs.Add({11, "Side-chain", 0, 1, CLAP_PORT_MONO, CLAP_INVALID_ID});
+    plugin.offersNotePorts = true;
+    plugin.noteInputs.Add({0, "Notes", CLAP_NOTE_DIALECT_CLAP | CLAP_NOTE_DIALECT_MIDI, CLAP_NOTE_DIALECT_CLAP});
+    plugin.plays = true;
+    plugin.offersLatency = true;
+    plugin.latency = 64;
+    plugin.offersTail = true;
+    plugin.tail = 4800;
+    plugin.offersParams = true;
+    plugin.params = 3;
+    plugin.offersState = true;
+    plugin.offersGui = true;
+}
+
 void TestClapWriteThroughNull() {
     volatile int* volatile target = nullptr;
     *target = 1;
@@ -234,6 +249,7 @@ bool CLAP_ABI TestClapInit(const char* pluginPath) {
 void CLAP_ABI TestClapDeinit() {
     RecordEvent("deinit");
     if (g_initCount > 0) --g_initCount;
+    if (g_initCount == 0) StopTestClapThreads();
 }
 
 // Only an initialised module hands out its factory.

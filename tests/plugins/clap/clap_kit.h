@@ -8,7 +8,7 @@
 
 #include "probe/clap/clap_interface.h"
 
-constexpr uint32_t kTestClapMaxPlugins = 4;
+constexpr uint32_t kTestClapMaxPlugins = 12;
 constexpr uint32_t kTestClapMaxPorts = 4;
 
 struct STestClapAudioPort {
@@ -39,6 +39,19 @@ struct STestClapPorts {
 };
 
 enum class ETestClapExtensionsFrom { kCreate, kInit, kNever };
+
+// The one fault of a plug-in that otherwise plays as `plays` says, for checks.
+enum class ETestClapFault {
+    kNone,
+    kNonFiniteOutput,     // a NaN at the start of every output block
+    kAbsurdPeak,          // 2000 (+66 dBFS) at the start of every output block
+    kWritesPastBuffers,   // writes on past the end of its first output channel
+    kSaveFails,           // save writes nothing and answers false
+    kSaveGigabytes,       // save writes 1 MiB 4096 times, whatever write answers
+    kLoadFaults,          // load writes through a null pointer
+    kParamsWithoutCount,  // its params extension has no count function
+    kCallsHostAfterDestroy,  // a thread of its own calls the host until deinit
+};
 
 // No features at all: just the terminating null.
 extern const char* const kTestClapNoFeatures[];
@@ -75,6 +88,24 @@ struct STestClapPlugin {
     // Runs as the instance's init instead of the common one (which asks the
     // host for thread-check and log and logs one line); its answer is init's.
     bool (*onInit)(const clap_host* host, const clap_plugin_descriptor* descriptor) = nullptr;
+
+    // For checks (clap_kit_check.cpp): activate and start_processing answer
+    // true and process plays: every output channel gets a quarter of the
+    // inputs' average plus a sine for the held note. Every call checks what
+    // the host hands it and the thread it comes on; a host that gets anything
+    // wrong is told in the host's log (CLAP_LOG_HOST_MISBEHAVING) and the
+    // call fails. Without `plays` the plug-in refuses to be activated.
+    bool plays = false;
+    // Extensions offered beside the ports, each when set.
+    bool offersLatency = false;
+    uint32_t latency = 0;
+    bool offersTail = false;
+    uint32_t tail = 0;
+    bool offersParams = false;
+    uint32_t params = 0;
+    bool offersState = false;
+    bool offersGui = false;
+    ETestClapFault fault = ETestClapFault::kNone;
 };
 
 struct STestClapModule {
@@ -99,6 +130,12 @@ void GiveStereoEffectPorts(STestClapPlugin& plugin);
 // Defined by each module's source; called by the entry's first init, on a
 // description in its default state.
 void DescribeTestClapModule(STestClapModule& module);
+
+// A plug-in that plays with all the trimmings: stereo effect ports plus a
+// mono side-chain input (id 11, "Side-chain"), a note input (id 0, "Notes",
+// CLAP | MIDI, preferring CLAP), latency 64, tail 4800, 3 parameters, a state
+// that round-trips and an editor.
+void GiveCheckTrimmings(STestClapPlugin& plugin);
 
 // A real access violation: a write through a null pointer the compiler cannot see.
 void TestClapWriteThroughNull();

@@ -1,0 +1,42 @@
+#pragma once
+// What a check's host (probe/clap/clap_host.h) keeps about the plug-in that
+// calls it: which thread is the main thread and which one is the audio thread
+// at the moment, how many instances live, and how many calls came in after
+// the last one was destroyed. A plug-in may call from threads of its own at
+// any time, so everything is read and written atomically.
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+
+class CClapHostLedger {
+public:
+    // The creating thread is the main thread for the ledger's whole life.
+    CClapHostLedger() : m_mainThread(GetCurrentThreadId()) {}
+
+    bool IsMainThread() const { return GetCurrentThreadId() == m_mainThread; }
+    // CLAP lets a host make any thread, the main thread included, the audio
+    // thread, one at a time: ours is while it is inside start_processing,
+    // process or stop_processing.
+    bool IsAudioThread() const { return GetCurrentThreadId() == m_audioThread.load(); }
+    void EnterAudioCall() { m_audioThread.store(GetCurrentThreadId()); }
+    void LeaveAudioCall() { m_audioThread.store(0); }
+
+    // Around each instance's life: from its creation (before create_plugin)
+    // to after its destroy returned.
+    void InstanceCreated();
+    void InstanceDestroyed();
+
+    // A call of any host function, from any thread.
+    void CountCall();
+    // Calls that came while no instance lived, after the first one was
+    // created: a thread of the plug-in that outlived its instances.
+    int32_t CallsAfterLastInstance() const { return m_callsAfterLast.load(); }
+
+private:
+    const DWORD m_mainThread;
+    std::atomic<DWORD> m_audioThread{0};
+    std::atomic<int32_t> m_instances{0};
+    std::atomic<bool> m_hadInstance{false};
+    std::atomic<int32_t> m_callsAfterLast{0};
+};

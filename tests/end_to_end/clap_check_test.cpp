@@ -1,0 +1,169 @@
+// Checks of CLAP plug-ins through a real server: plug-ins that play well pass
+// every stage with their facts, and each hostile plug-in's fault is a problem
+// in words at its stage, or, for a fault that crashes, the server's end with
+// exit code 9 and a dump after the line naming the stage.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "host/files_and_texts/utf8_text.h"
+#include "host/servers/dump_files.h"
+#include "tests/end_to_end/server_session.h"
+
+namespace heliodrum_test {
+namespace {
+
+std::string ClapModule(const char* name) {
+    const std::wstring dll = TestPluginPath(name);  // ...\plugins\<name>.dll
+    return heliodrum::ToUtf8(dll.substr(0, dll.size() - 4) + L".clap");
+}
+
+std::string CheckRequest(const char* module, const std::string& id) {
+    return "check|" + ClapModule(module) + ">" + id;
+}
+
+// The problems of a check's report, unquoted.
+std::vector<std::string> Problems(const std::vector<std::string>& answer) {
+    std::vector<std::string> problems;
+    bool inside = false;
+    for (const std::string& line : ReportOf(answer)) {
+        if (line == "  \"problems\": [") {
+            inside = true;
+        } else if (inside && line == "  ],") {
+            break;
+        } else if (inside) {
+            const size_t open = line.find('"'), close = line.rfind('"');
+            problems.push_back(open < close ? line.substr(open + 1, close - open - 1) : line);
+        }
+    }
+    return problems;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string joined;
+    for (const std::string& line : lines) joined += line + "\n";
+    return joined;
+}
+
+// The stages the server said it entered, in order.
+std::vector<std::string> Stages(const std::vector<std::string>& answer) {
+    const std::string prefix = "info:Check stage: ";
+    std::vector<std::string> stages;
+    for (const std::string& line : ProgressOf(answer))
+        if (line.compare(0, prefix.size(), prefix) == 0) stages.push_back(line.substr(prefix.size()));
+    return stages;
+}
+
+// What the test plug-ins log when the host handed them something wrong.
+std::vector<std::string> HostMisbehaving(const std::vector<std::string>& answer) {
+    std::vector<std::string> lines;
+    for (const std::string& line : ProgressOf(answer))
+        if (line.find("(host misbehaving)") != std::string::npos) lines.push_back(line);
+    return lines;
+}
+
+const std::vector<std::string> kAllStages = {"setup", "process", "restart", "state", "facts"};
+
+TEST(ClapCheck, PluginsThatPlayWellPassEveryStageWithTheirFacts) {
+    const struct {
+        std::string id;
+        const char* latency;
+        const char* tail;
+        const char* parameters;
+        const char* editor;
+        const char* stateRoundTrip;
+        double lowestPeakDb, highestPeakDb;  // a held note's sine is far louder than the inputs' mix
+    } cases[] = {
+        {"com.heliodrum.test.check-synth", "64", "4800", "3", "true", "true", -10, -6},
+        // CLAP's endless tail (INT32_MAX and more) is -1
+        {"com.heliodrum.test.check-midi-synth", "64", "-1", "3", "true", "true", -10, -6},
+        // no state extension: nothing to compare, and no problem
+        {"com.heliodrum.test.check-stateless", "0", "0", "0", "false", "null", -30, -20},
+    };
+    CServerSession server;
+    for (const auto& c : cases) {
+        const std::vector<std::string> answer = server.Ask(CheckRequest("check_synth", c.id));
+        EXPECT_EQ("", Field(answer, "error")) << c.id;
+        EXPECT_EQ(kAllStages, Stages(answer)) << c.id;
+        EXPECT_EQ(std::vector<std::string>{}, HostMisbehaving(answer)) << c.id;
+        EXPECT_EQ(std::vector<std::string>{}, Problems(answer)) << c.id;
+        EXPECT_EQ("facts", Field(answer, "stage")) << c.id;
+        EXPECT_EQ("[48000, 96000, 44100]", Field(answer, "sampleRates")) << c.id;
+        EXPECT_EQ(c.latency, Field(answer, "latency")) << c.id;
+        EXPECT_EQ(c.tail, Field(answer, "tail")) << c.id;
+        EXPECT_EQ(c.parameters, Field(answer, "parameters")) << c.id;
+        EXPECT_EQ(c.editor, Field(answer, "editor")) << c.id;
+        EXPECT_EQ(c.stateRoundTrip, Field(answer, "stateRoundTrip")) << c.id;
+        EXPECT_EQ("false", Field(answer, "nonFinite")) << c.id;
+        const double peakDb = std::atof(Field(answer, "peakDb").c_str());
+        EXPECT_GT(peakDb, c.lowestPeakDb) << c.id << ": " << Field(answer, "peakDb");
+        EXPECT_LT(peakDb, c.highestPeakDb) << c.id << ": " << Field(answer, "peakDb");
+        EXPECT_GT(std::atof(Field(answer, "realtimeFactor").c_str()), 0) << c.id;
+    }
+    DWORD exitCode;
+    server.Stop(exitCode);
+    EXPECT_EQ(0u, exitCode);
+}
+
+TEST(ClapCheck, EachFaultIsOneProblemInWordsAtItsStage) {
+    const struct {
+        std::string id;
+        std::string stage;
+        std::string problemBegins;
+    } cases[] = {
+        {"com.heliodrum.test.non-finite", "process",
+         "its output held samples that are not finite (NaN or infinity), first in process, block 1 (512 frames)"},
+        {"com.heliodrum.test.absurd-peak", "process", "its output peaked at +66.0 dBFS in process, block 1"},
+        {"com.heliodrum.test.save-fails", "state",
+         "its state could not be saved: it answered false to save after writing 0 bytes"},
+        {"com.heliodrum.test.save-gigabytes", "state", "its state could not be saved: it wrote more than 64 MiB"},
+        {"com.heliodrum.test.params-without-count", "facts", "its params extension has no count function"},
+        // CLAP's latency is unsigned: -1 arrives as the number it is
+        {"com.heliodrum.test.latency-minus-one", "facts", "it reports a latency of 4294967295 samples, more than"},
+        {"com.heliodrum.test.latency-enormous", "facts", "it reports a latency of 20000000 samples, more than"},
+        {"com.heliodrum.test.calls-after-destroy", "facts",
+         "a thread of the plug-in went on calling the host after its last instance was destroyed"},
+    };
+    CServerSession server;
+    for (const auto& c : cases) {
+        const std::vector<std::string> answer = server.Ask(CheckRequest("check_faults", c.id));
+        EXPECT_EQ("", Field(answer, "error")) << c.id;
+        EXPECT_EQ(std::vector<std::string>{}, HostMisbehaving(answer)) << c.id;
+        const std::vector<std::string> problems = Problems(answer);
+        ASSERT_EQ(1u, problems.size()) << c.id << ": " << Joined(problems);
+        EXPECT_EQ(c.problemBegins, problems[0].substr(0, c.problemBegins.size())) << c.id << ": " << problems[0];
+        EXPECT_EQ(c.stage, Field(answer, "stage")) << c.id;
+        EXPECT_EQ(kAllStages, Stages(answer)) << c.id << ": a problem does not end the course";
+    }
+    // the thread that went on is stopped by the module's deinit, before the module goes
+    DWORD exitCode;
+    server.Stop(exitCode);
+    EXPECT_EQ(0u, exitCode);
+}
+
+TEST(ClapCheck, AFaultThatCrashesEndsTheServerWithADumpAfterItsStage) {
+    const struct {
+        std::string id;
+        std::string stage;
+    } cases[] = {
+        {"com.heliodrum.test.writes-past-buffers", "process"},
+        {"com.heliodrum.test.load-faults", "state"},
+    };
+    for (const auto& c : cases) {
+        CScratchFolder folder;
+        CServerSession server(folder.Path());
+        server.Send(CheckRequest("check_faults", c.id) + "\n");
+        std::vector<std::string> answer;
+        EXPECT_EQ(heliodrum::EAnswerEnd::kClosed, server.Read(answer)) << c.id << ": the answer pipe breaks";
+        const std::vector<std::string> stages = Stages(answer);
+        ASSERT_FALSE(stages.empty()) << c.id;
+        EXPECT_EQ(c.stage, stages.back()) << c.id;
+        EXPECT_EQ(9u, server.WaitForEnd()) << c.id;
+        EXPECT_EQ(1u, heliodrum::ListDumpFiles(folder.Path()).size()) << c.id;
+    }
+}
+
+}  // namespace
+}  // namespace heliodrum_test
