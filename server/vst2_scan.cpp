@@ -74,8 +74,12 @@ bool CheckVst2Plugin(HMODULE module, const SScanRequest&, SVst2Check& check) {
     return RunFormatCheck(OpenVst2Check(module, check.shellId, error), error, check.record);
 }
 
-// A shell's other sub-plug-ins are likely checked next, by the same path.
-bool KeepsCheckedShell(const SVst2Check& check, bool reused) { return check.shellId != 0 || reused; }
+// A shell's other sub-plug-ins are likely checked next, by the same path; and
+// a module whose threads still run after its last instance must not be freed
+// under them (the host retires a server whose plug-in writes after its answer).
+bool KeepsCheckedShell(const SVst2Check& check, bool reused) {
+    return check.shellId != 0 || reused || check.record.callsAfterLastInstance > 0;
+}
 
 const SFormatSteps<SVst2Check> kVst2CheckSteps = {
     &ReadCheckedShellId, nullptr, &CheckVst2Plugin, &KeepsCheckedShell,

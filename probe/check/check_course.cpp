@@ -317,7 +317,8 @@ void CCourse::Run() {
     m_record.peakDb = m_peak > 0 ? 20.0 * std::log10(static_cast<double>(m_peak)) : 0;
 
     Sleep(kStragglerWaitMs);
-    if (const int32_t calls = m_plugin.CallsAfterLastInstance())
+    m_record.callsAfterLastInstance = m_plugin.CallsAfterLastInstance();
+    if (const int32_t calls = m_record.callsAfterLastInstance)
         m_record.AddProblem(Format(L"a thread of the plug-in went on calling the host after its last instance "
                                    L"was destroyed (%i calls)", calls));
 }

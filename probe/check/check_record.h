@@ -35,6 +35,10 @@ struct CCheckRecord {
     bool silent = true;    // no output sample but zeros: no peak to speak of
     double peakDb = 0;     // of the loudest output sample, when not silent
     double realtimeFactor = 0;
+    // Calls into our host after the last instance was destroyed: a thread of
+    // the plug-in still runs in its module, which must then stay loaded (a
+    // thread that returns into a freed module crashes the server).
+    int32_t callsAfterLastInstance = 0;
 
     // Adds a problem found in the current stage; the first one fixes `stage`.
     void AddProblem(const CWideString& text);
