@@ -17,6 +17,8 @@ struct SSummaryFacts {
 };
 
 // `scanned` are the entries this run made; `list` is the whole new list.
+// Checks are counted by status (those this run made, and the list's), and
+// each check this run made that did not pass is named with its problems.
 std::string SummaryText(const std::vector<SPluginEntry>& scanned, const std::vector<SPluginEntry>& list,
                         const SSummaryFacts& facts, size_t slowest = 5, size_t failuresShown = 30);
 
