@@ -63,8 +63,10 @@ std::string ChecksText(const std::vector<SPluginEntry>& scanned, const std::vect
     for (size_t i = 0; i < notPassed.size() && i < failuresShown; ++i) {
         const SPluginEntry& entry = *notPassed[i];
         const SPluginCheck& check = *entry.check;
+        // a crash or hang names its stage in its problem already
+        const bool stageTold = check.status == ECheckStatus::kCrashed || check.status == ECheckStatus::kTimeout;
         text += "  " + Padded(CheckStatusName(check.status), 11) + " " + Padded(entry.architecture, 3) + " " +
-                EntryLabel(entry) + " (" + check.stage + ")";
+                EntryLabel(entry) + (stageTold ? std::string() : " (in " + check.stage + ")");
         for (size_t p = 0; p < check.problems.size(); ++p)
             text += (p == 0 ? ": " : "              ") + check.problems[p] + "\n";
         if (check.problems.empty()) text += "\n";

@@ -27,6 +27,51 @@ SPluginEntry Entry(const char* path, EScanStatus status, double seconds, const c
     return entry;
 }
 
+// Checks are counted apart from the scans (those this scan made and the
+// list's), and each check this scan made that did not pass is named with all
+// its problems and its dump; a check kept from an earlier scan is not.
+TEST(ScanSummary, CountsChecksAndNamesEachThatDidNotPassWithItsProblems) {
+    const auto checked = [](const char* path, heliodrum::ECheckStatus status, std::vector<std::string> problems,
+                            bool now) {
+        SPluginEntry entry = Entry(path, EScanStatus::kOk, 0.1);
+        entry.check = heliodrum::SPluginCheck();
+        entry.check->status = status;
+        entry.check->stage = "state";
+        entry.check->problems = std::move(problems);
+        entry.check->madeThisScan = now;
+        return entry;
+    };
+    std::vector<SPluginEntry> scanned = {
+        checked("C:\\p\\good.dll", heliodrum::ECheckStatus::kPassed, {}, true),
+        checked("C:\\p\\noisy.dll", heliodrum::ECheckStatus::kFailed, {"its output held NaN", "its state differs"}, true),
+        checked("C:\\p\\crash.dll", heliodrum::ECheckStatus::kCrashed, {"crashed in process, block 3 (1 frame): x"}, true),
+        checked("C:\\p\\kept.dll", heliodrum::ECheckStatus::kFailed, {"an old problem"}, false),
+        Entry("C:\\p\\unchecked.dll", EScanStatus::kOk, 0.1),
+    };
+    scanned[2].check->dump = "C:\\dumps\\c.mdmp";
+    std::vector<SPluginEntry> list = scanned;
+    list.push_back(checked("C:\\p\\old.dll", heliodrum::ECheckStatus::kTimeout, {"timed out"}, false));
+    const std::string text = heliodrum::SummaryText(scanned, list, heliodrum::SSummaryFacts());
+
+    EXPECT_NE(std::string::npos, text.find("  check         this scan   in the list\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("  passed                1             1\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("  failed                1             2\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("  timeout               0             1\n")) << text;
+    EXPECT_EQ(std::string::npos, text.find("  error   ")) << "statuses no check has are left out";
+    EXPECT_NE(std::string::npos, text.find("Checks that did not pass:\n"
+                                           "  failed      x64 noisy.dll (in state): its output held NaN\n"
+                                           "              its state differs\n"
+                                           "  crashed     x64 crash.dll: crashed in process, block 3 (1 frame): x\n"
+                                           "              dump: C:\\dumps\\c.mdmp\n"))
+        << text;
+    EXPECT_EQ(std::string::npos, text.find("an old problem")) << "kept from an earlier scan";
+
+    const std::string unchecked = heliodrum::SummaryText({Entry("C:\\p\\a.dll", EScanStatus::kOk, 0.1)},
+                                                         {Entry("C:\\p\\a.dll", EScanStatus::kOk, 0.1)},
+                                                         heliodrum::SSummaryFacts());
+    EXPECT_EQ(std::string::npos, unchecked.find("check")) << "no check, no word of checks: " << unchecked;
+}
+
 TEST(ScanSummary, CountsByStatusSlowestAndFailuresWithReasons) {
     std::vector<SPluginEntry> scanned = {
         Entry("C:\\p\\a.dll", EScanStatus::kOk, 0.5, "Alpha"),
@@ -104,7 +149,8 @@ TEST(ScanOptions, ReadsEveryOptionAndRejectsBadValues) {
     std::string problem;
     ASSERT_TRUE(heliodrum::ParseScanOptions({L"--jobs", L"3", L"--timeout", L"2.5", L"D:\\a", L"--rescan",
                                              L"--retry-failed", L"--list", L"l.json", L"--server-x86", L"s86.exe",
-                                             L"--server-x64", L"s64.exe", L"--progress", L"plain", L"E:\\b"},
+                                             L"--server-x64", L"s64.exe", L"--progress", L"plain", L"E:\\b",
+                                             L"--check-timeout", L"12"},
                                             options, problem))
         << problem;
     EXPECT_EQ(3u, options.jobs);
@@ -116,10 +162,22 @@ TEST(ScanOptions, ReadsEveryOptionAndRejectsBadValues) {
     EXPECT_EQ(L"s86.exe", options.serverX86);
     EXPECT_EQ(L"s64.exe", options.serverX64);
     EXPECT_EQ(heliodrum::EProgressStyle::kPlain, options.progress);
+    EXPECT_EQ(12.0, options.checkTimeoutSeconds);
+    EXPECT_FALSE(options.check) << "a check's time alone asks for no checks";
+
+    // --recheck asks for checks too
+    for (const wchar_t* asked : {L"--check", L"--recheck"}) {
+        heliodrum::SScanOptions checking;
+        ASSERT_TRUE(heliodrum::ParseScanOptions({asked, L"D:\\a"}, checking, problem)) << problem;
+        EXPECT_TRUE(checking.check);
+        EXPECT_EQ(std::wstring(asked) == L"--recheck", checking.recheck);
+        EXPECT_EQ(30.0, checking.checkTimeoutSeconds);
+    }
 
     const std::vector<std::vector<std::wstring>> bad = {
         {}, {L"--jobs", L"0", L"d"}, {L"--jobs", L"2x", L"d"}, {L"--jobs", L"1.5", L"d"}, {L"--timeout", L"0", L"d"},
         {L"--timeout", L"-1", L"d"}, {L"--timeout"}, {L"--bogus", L"d"}, {L"--progress", L"loud", L"d"},
+        {L"--check-timeout", L"0", L"d"}, {L"--check-timeout", L"soon", L"d"}, {L"--check", L"--check-timeout"},
     };
     for (const auto& arguments : bad) {
         heliodrum::SScanOptions ignored;
