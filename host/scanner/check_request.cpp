@@ -87,11 +87,13 @@ void CheckEntryOn(const SCheckAsker& asker, const SModuleFile& module, std::uniq
     const DWORD processId = server->ProcessId();
     const std::string architecture = ArchitectureName(server->Kind());
     asker.pool.Tell(CheckEvent(SPoolEvent::EKind::kCheckStarted, asker.worker, processId, entry));
-    asker.pool.SetCurrent(asker.worker, "check " + ToUtf8(FileNameOf(module.path)) +
-                                            (entry.isSubPlugin ? pipe_protocol::kSubIdSeparator + entry.subId
-                                                               : std::string()));
+    // what the worker is at, unless it has gone on to other work meanwhile
+    if (asker.ownServer)
+        asker.pool.SetCurrent(asker.worker, "check " + ToUtf8(FileNameOf(module.path)) +
+                                                (entry.isSubPlugin ? pipe_protocol::kSubIdSeparator + entry.subId
+                                                                   : std::string()));
     SCheckAsked asked = AskCheck(server, line, asker.pool.Options().checkTimeoutSeconds, asker.hangFolder, module.path);
-    asker.pool.SetCurrent(asker.worker, std::string());
+    if (asker.ownServer) asker.pool.SetCurrent(asker.worker, std::string());
     if (asked.serverGone && asker.ownServer) {
         SPoolEvent retired;
         retired.kind = SPoolEvent::EKind::kServerRetired;

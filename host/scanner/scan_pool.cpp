@@ -196,7 +196,9 @@ void CScanPool::Record(std::vector<SPluginEntry> entries, bool whole) {
     std::lock_guard<std::mutex> hold(m_lock);
     ++(whole ? m_progress.modulesSaved : m_progress.modulesCutShort);
     for (SPluginEntry& entry : entries) {
+        // the module's work is its requests' and its checks': what a further server would share
         m_moduleSeconds += entry.seconds;
+        if (entry.check && entry.check->madeThisScan) m_moduleSeconds += entry.check->seconds;
         m_results.push_back(std::move(entry));
     }
 }

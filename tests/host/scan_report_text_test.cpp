@@ -142,6 +142,21 @@ TEST(ProgressDisplay, TheLiveLineShowsCountsTimeFailuresAndWorkAndFitsTheWidth) 
     SPluginEntry entry = Entry("C:\\p\\hang.dll", EScanStatus::kTimeout, 5);
     EXPECT_EQ("[12/40] timeout x64 hang.dll (5.00 s): why C:\\p\\hang.dll\n",
               heliodrum::CProgressDisplay::PlainLine(entry, progress));
+
+    // a check this scan made follows its scan, with its first problem when it did not pass
+    SPluginEntry checked = Entry("C:\\p\\fx.dll", EScanStatus::kOk, 0.5);
+    checked.check = heliodrum::SPluginCheck();
+    checked.check->status = heliodrum::ECheckStatus::kCrashed;
+    checked.check->problems = {"crashed in process: x", "y"};
+    checked.check->madeThisScan = true;
+    EXPECT_EQ("[12/40] ok x64 fx.dll (0.50 s); check crashed: crashed in process: x\n",
+              heliodrum::CProgressDisplay::PlainLine(checked, progress));
+    checked.check->status = heliodrum::ECheckStatus::kPassed;
+    checked.check->problems.clear();
+    EXPECT_EQ("[12/40] ok x64 fx.dll (0.50 s); check passed\n", heliodrum::CProgressDisplay::PlainLine(checked, progress));
+    checked.check->madeThisScan = false;
+    EXPECT_EQ("[12/40] ok x64 fx.dll (0.50 s)\n", heliodrum::CProgressDisplay::PlainLine(checked, progress))
+        << "a check kept from an earlier scan is not this scan's news";
 }
 
 TEST(ScanOptions, ReadsEveryOptionAndRejectsBadValues) {
