@@ -113,13 +113,24 @@ void CPoolWorker::CheckModule(const SModuleWork& work) {
         [&pool](std::vector<SPluginEntry> all, bool whole) { pool.Record(std::move(all), whole); });
     // the pool counted the module as one request; each of its entries is one
     if (work.listed.size() > 1) m_pool.AddRequests(work.listed.size() - 1);
+    DWORD primedOn = 0;  // the server that loaded a VST 2 shell by its own path
     for (SPluginEntry entry : work.listed) {
         if (m_pool.Stopped()) {
             // left as the list has it; the next scan that asks for checks owes them still
             entries->Close(false);
             return;
         }
-        GiveCheck(work.module, work.keptChecks, entry);
+        if (OwesNewCheck(m_pool, work.keptChecks, entry)) {
+            // a shell's sub-plug-in is checked on a server that has listed the
+            // shell's plug-ins, as one checked right after its scan is
+            if (entry.isSubPlugin && entry.format == EModuleFormat::kVst2 &&
+                (!m_server || m_server->ProcessId() != primedOn)) {
+                SRequest prime = Request(work.module, ERequestKind::kShellPrime, SSubPluginRef());
+                if (prime.completesLater) m_pool.CompleteInBackground(std::move(prime.unfinished), [](SPluginEntry) {});
+                primedOn = m_server ? m_server->ProcessId() : 0;
+            }
+            CheckOwed(work.module, entry);
+        }
         m_pool.Finish(entry);
         entries->Add(std::move(entry));
     }
@@ -127,7 +138,10 @@ void CPoolWorker::CheckModule(const SModuleWork& work) {
 }
 
 void CPoolWorker::GiveCheck(const SModuleFile& module, const TKeptChecks& kept, SPluginEntry& entry) {
-    if (!OwesNewCheck(m_pool, kept, entry)) return;
+    if (OwesNewCheck(m_pool, kept, entry)) CheckOwed(module, entry);
+}
+
+void CPoolWorker::CheckOwed(const SModuleFile& module, SPluginEntry& entry) {
     // a plug-in still running in the server wrote lines since its answer: a
     // fresh server checks it (and loads its module for that)
     if (m_server && m_server->HasStrayLines()) RetireServer("stray lines");

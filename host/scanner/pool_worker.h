@@ -42,6 +42,9 @@ private:
     // Gives an entry answered ok on this worker's server its kept check or a
     // new one, made on that server.
     void GiveCheck(const SModuleFile& module, const TKeptChecks& kept, SPluginEntry& entry);
+    // Checks an entry owed a check on this worker's server (a fresh one when
+    // it has none).
+    void CheckOwed(const SModuleFile& module, SPluginEntry& entry);
     // The same for a request answered in the background, on its own server.
     std::function<void(std::unique_ptr<CServerSlot>&, SPluginEntry&)> CheckInBackground(const SModuleFile& module,
                                                                                           const TKeptChecks& kept);

@@ -232,7 +232,12 @@ SScanRun RunScan(const SScanOptions& options, const SScanHooks& hooks) {
     const SPoolProgress progress = pool.Progress();
     run.facts.stopped = pool.Stopped();
     run.facts.servers = progress.serversStarted;
-    run.scanned.insert(run.scanned.end(), results.begin(), results.end());
+    // the entries of modules only checked are no scan's: kept apart, for their checks
+    std::set<std::wstring> onlyChecked;
+    for (const SModuleToCheck& module : plan.toCheck)
+        onlyChecked.insert(ModuleKey(module.module.path, module.module.format, ArchitectureName(module.module.kind)));
+    for (const SPluginEntry& entry : results)
+        (onlyChecked.count(ModuleKey(entry)) ? run.facts.checkedOnly : run.scanned).push_back(entry);
     SortEntries(run.scanned);
 
     {
@@ -255,6 +260,7 @@ SScanRun RunScan(const SScanOptions& options, const SScanHooks& hooks) {
     run.facts.seconds = static_cast<double>(GetTickCount64() - start) / 1000.0;
     SScanEnd end;
     end.scanned = run.scanned;
+    end.checkedOnly = run.facts.checkedOnly;
     end.listEntries = run.list.size();
     end.missing = MissingEntries(run.list);
     end.seconds = run.facts.seconds;

@@ -97,8 +97,9 @@ void CScanEvents::ScanEnded(const SScanEnd& end) {
     for (const SPluginEntry& entry : end.scanned) ++byStatus[StatusName(entry.status)];
     std::map<std::string, size_t> byCheckStatus;
     for (ECheckStatus status : kAllCheckStatuses) byCheckStatus[CheckStatusName(status)] = 0;
-    for (const SPluginEntry& entry : end.scanned)
-        if (entry.check && entry.check->madeThisScan) ++byCheckStatus[CheckStatusName(entry.check->status)];
+    for (const std::vector<SPluginEntry>* entries : {&end.scanned, &end.checkedOnly})
+        for (const SPluginEntry& entry : *entries)
+            if (entry.check && entry.check->madeThisScan) ++byCheckStatus[CheckStatusName(entry.check->status)];
     Send({{"type", "scan-ended"},
           {"entries", end.scanned.size()},
           {"byStatus", byStatus},

@@ -24,7 +24,8 @@ namespace heliodrum {
 constexpr int kScanEventsVersion = 2;
 
 struct SScanEnd {
-    std::vector<SPluginEntry> scanned;  // this run's entries
+    std::vector<SPluginEntry> scanned;      // this run's entries
+    std::vector<SPluginEntry> checkedOnly;  // entries of unchanged modules it only checked
     size_t listEntries = 0;
     double seconds = 0;
     std::string listPath;

@@ -37,20 +37,26 @@ std::string FailureFiles(const std::string& dump, const nlohmann::json& hang, co
 
 // The checks by status, this scan's and the list's, and each check this scan
 // made that did not pass with its problems; nothing when no entry has one.
-std::string ChecksText(const std::vector<SPluginEntry>& scanned, const std::vector<SPluginEntry>& list,
-                       size_t failuresShown) {
+std::string ChecksText(const std::vector<SPluginEntry>& scanned, const std::vector<SPluginEntry>& checkedOnly,
+                       const std::vector<SPluginEntry>& list, size_t failuresShown) {
     std::map<ECheckStatus, size_t> thisRun, inList;
     std::vector<const SPluginEntry*> notPassed;
-    for (const SPluginEntry& entry : scanned) {
-        if (!entry.check || !entry.check->madeThisScan) continue;
-        ++thisRun[entry.check->status];
-        if (entry.check->status != ECheckStatus::kPassed) notPassed.push_back(&entry);
+    for (const std::vector<SPluginEntry>* entries : {&scanned, &checkedOnly}) {
+        for (const SPluginEntry& entry : *entries) {
+            if (!entry.check || !entry.check->madeThisScan) continue;
+            ++thisRun[entry.check->status];
+            if (entry.check->status != ECheckStatus::kPassed) notPassed.push_back(&entry);
+        }
     }
     size_t checked = 0;
     for (const SPluginEntry& entry : list)
         if (entry.check) ++inList[entry.check->status], ++checked;
     if (thisRun.empty() && !checked) return std::string();
-    std::string text = "\n  check         this scan   in the list\n";
+    std::string text;
+    if (!checkedOnly.empty())
+        text += "\nChecked " + std::to_string(checkedOnly.size()) +
+                " plug-in(s) of unchanged modules without scanning them again\n";
+    text += "\n  check         this scan   in the list\n";
     for (ECheckStatus status : kAllCheckStatuses) {
         if (!thisRun[status] && !inList[status]) continue;
         char line[80];
@@ -150,7 +156,7 @@ std::string SummaryText(const std::vector<SPluginEntry>& scanned, const std::vec
         if (failures.size() > failuresShown)
             text += "  ... and " + std::to_string(failures.size() - failuresShown) + " more (see the list)\n";
     }
-    return text + ChecksText(scanned, list, failuresShown);
+    return text + ChecksText(scanned, facts.checkedOnly, list, failuresShown);
 }
 
 }  // namespace heliodrum

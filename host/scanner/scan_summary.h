@@ -14,6 +14,9 @@ struct SSummaryFacts {
     double seconds = 0;      // the whole scan
     size_t servers = 0;      // servers started
     bool stopped = false;    // the scan was interrupted
+    // The entries of unchanged modules this scan checked without scanning
+    // them again: counted with the checks, not the scans.
+    std::vector<SPluginEntry> checkedOnly;
 };
 
 // `scanned` are the entries this run made; `list` is the whole new list.

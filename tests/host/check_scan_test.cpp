@@ -178,25 +178,30 @@ TEST(CheckScan, ACheckThatCrashesOrHangsItsServerLeavesTheScanAsItWas) {
 
 // A check is kept with the module's size and time: an unchanged module keeps
 // it, scanned again or not, until checks are asked for again; a module that
-// has none when checks are asked for is checked without a new scan.
-TEST(CheckScan, AnUnchangedModuleKeepsItsCheckAndIsCheckedOnlyWhenOwedOne) {
+// has none when checks are asked for is checked without a new scan (a shell
+// listed once on the server, by its own path, before its sub-plug-ins'
+// checks).
+TEST(CheckScan, AnUnchangedModuleKeepsItsChecksAndIsCheckedOnlyWhenOwedThem) {
     CScanFolder folder;
     folder.Copy("plain_effect", L"plain_effect.dll");
+    folder.Copy("shell", L"shell.dll");
     heliodrum::SScanOptions options = folder.Options(1);
     options.checkTimeoutSeconds = kCheckTimeoutSeconds;
+    const std::vector<std::string> checkable = {"plain_effect.dll", "shell.dll>00000011", "shell.dll>00000022",
+                                                "shell.dll>0000002A"};
     const struct {
         const char* what;
         bool check, recheck, rescan;
         size_t requests, checks;  // events seen
-        bool checked;             // the entry has a check afterwards
+        bool checked;             // the plug-ins have checks afterwards
     } steps[] = {
-        {"a plain scan", false, false, false, 1, 0, false},
-        {"--check: owed, checked without a scan", true, false, false, 0, 1, true},
+        {"a plain scan", false, false, false, 5, 0, false},
+        {"--check: owed, checked without a scan but the shell's listing", true, false, false, 1, 4, true},
         {"--check again: kept", true, false, false, 0, 0, true},
-        {"--rescan: scanned, the check kept", false, false, true, 1, 0, true},
-        {"--recheck: checked again, not scanned", true, true, false, 0, 1, true},
+        {"--rescan: scanned, the checks kept", false, false, true, 5, 0, true},
+        {"--recheck: checked again, not scanned", true, true, false, 1, 4, true},
     };
-    SPluginEntry last;
+    std::map<std::string, SPluginEntry> last;
     for (const auto& step : steps) {
         options.check = step.check;
         options.recheck = step.recheck;
@@ -204,20 +209,27 @@ TEST(CheckScan, AnUnchangedModuleKeepsItsCheckAndIsCheckedOnlyWhenOwedOne) {
         SEventsSeen seen;
         const heliodrum::SScanRun run = Scan(options, seen);
         ASSERT_EQ(0, run.exitCode) << step.what;
-        ASSERT_EQ(1u, run.list.size()) << step.what;
-        const SPluginEntry& entry = run.list[0];
+        const auto named = ByName(run.list);
+        ASSERT_EQ(5u, named.size()) << step.what;
         EXPECT_EQ(step.requests, seen.Of("request-started").size()) << step.what;
         EXPECT_EQ(step.checks, seen.Of("check-finished").size()) << step.what;
-        EXPECT_EQ(step.checked, entry.check.has_value()) << step.what;
-        if (step.checked) ExpectRunOrNotYetBuilt(entry, step.what);
-        if (!step.requests && last.status == EScanStatus::kOk) {
-            EXPECT_EQ(last.seconds, entry.seconds) << step.what << ": its scan is the one before";
+        for (const std::string& name : checkable) {
+            const SPluginEntry& entry = named.at(name);
+            EXPECT_EQ(EScanStatus::kOk, entry.status) << step.what << ": " << name;
+            EXPECT_EQ(step.checked, entry.check.has_value()) << step.what << ": " << name;
+            if (step.checked) ExpectRunOrNotYetBuilt(entry, std::string(step.what) + ": " + name);
+            if (last.empty()) continue;
+            const SPluginEntry& before = last.at(name);
+            if (step.requests <= 1) {
+                EXPECT_EQ(before.seconds, entry.seconds) << step.what << ": " << name << ": its scan is the one before";
+            }
+            if (step.checked && !step.checks && before.check) {
+                EXPECT_EQ(heliodrum::CheckToJson(*before.check), heliodrum::CheckToJson(*entry.check))
+                    << step.what << ": " << name << ": the check is the one before";
+            }
         }
-        if (step.checked && !step.checks && last.check) {
-            EXPECT_EQ(heliodrum::CheckToJson(*last.check), heliodrum::CheckToJson(*entry.check))
-                << step.what << ": the check is the one before";
-        }
-        last = entry;
+        EXPECT_FALSE(named.at("shell.dll").check.has_value()) << step.what << ": a shell is no plug-in of its own";
+        last = named;
     }
 }
 

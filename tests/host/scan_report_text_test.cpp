@@ -51,10 +51,17 @@ TEST(ScanSummary, CountsChecksAndNamesEachThatDidNotPassWithItsProblems) {
     scanned[2].check->dump = "C:\\dumps\\c.mdmp";
     std::vector<SPluginEntry> list = scanned;
     list.push_back(checked("C:\\p\\old.dll", heliodrum::ECheckStatus::kTimeout, {"timed out"}, false));
-    const std::string text = heliodrum::SummaryText(scanned, list, heliodrum::SSummaryFacts());
+    heliodrum::SSummaryFacts facts;
+    // an unchanged module's plug-in checked without a new scan: its check counts, it is no scan
+    facts.checkedOnly = {checked("C:\\p\\unchanged.dll", heliodrum::ECheckStatus::kPassed, {}, true)};
+    list.push_back(facts.checkedOnly[0]);
+    const std::string text = heliodrum::SummaryText(scanned, list, facts);
 
+    EXPECT_NE(std::string::npos, text.find("Scanned 5 plug-ins in")) << text;
+    EXPECT_NE(std::string::npos, text.find("Checked 1 plug-in(s) of unchanged modules without scanning them again\n"))
+        << text;
     EXPECT_NE(std::string::npos, text.find("  check         this scan   in the list\n")) << text;
-    EXPECT_NE(std::string::npos, text.find("  passed                1             1\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("  passed                2             2\n")) << text;
     EXPECT_NE(std::string::npos, text.find("  failed                1             2\n")) << text;
     EXPECT_NE(std::string::npos, text.find("  timeout               0             1\n")) << text;
     EXPECT_EQ(std::string::npos, text.find("  error   ")) << "statuses no check has are left out";
