@@ -128,6 +128,56 @@ public:
         return true;
     }
 
+    // A signed 64-bit decimal number: an optional minus sign and digits.
+    bool Integer64(int64_t& value) {
+        const bool negative = m_position < m_line.size() && m_line[m_position] == '-';
+        if (negative) ++m_position;
+        uint64_t magnitude = 0;
+        size_t digits = 0;
+        while (m_position < m_line.size() && m_line[m_position] >= '0' && m_line[m_position] <= '9') {
+            if (++digits > 19) return Fail("number out of range");
+            magnitude = magnitude * 10 + static_cast<uint64_t>(m_line[m_position++] - '0');
+        }
+        if (digits == 0) return Fail("expected a number");
+        if (magnitude > (negative ? uint64_t(INT64_MAX) + 1 : uint64_t(INT64_MAX))) return Fail("number out of range");
+        value = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
+        return true;
+    }
+
+    // A real number as the server writes one: an optional minus sign, digits,
+    // and optionally a point and more digits; never an exponent. Read digit
+    // by digit, not by strtod, whose decimal point is the locale's (a host
+    // that loads the library may have set one with a comma).
+    bool Real(double& value) {
+        const bool negative = m_position < m_line.size() && m_line[m_position] == '-';
+        if (negative) ++m_position;
+        double number = 0;
+        size_t digits = 0;
+        while (m_position < m_line.size() && m_line[m_position] >= '0' && m_line[m_position] <= '9') {
+            if (++digits > 40) return Fail("number out of range");
+            number = number * 10 + (m_line[m_position++] - '0');
+        }
+        if (digits == 0) return Fail("expected a number");
+        if (m_position < m_line.size() && m_line[m_position] == '.') {
+            ++m_position;
+            // the fraction's first 17 digits as one whole number, divided once
+            uint64_t fraction = 0;
+            double scale = 1;
+            size_t fractionDigits = 0;
+            while (m_position < m_line.size() && m_line[m_position] >= '0' && m_line[m_position] <= '9') {
+                if (++fractionDigits <= 17) {
+                    fraction = fraction * 10 + static_cast<uint64_t>(m_line[m_position] - '0');
+                    scale *= 10;
+                }
+                ++m_position;
+            }
+            if (fractionDigits == 0) return Fail("expected digits after the point");
+            number += static_cast<double>(fraction) / scale;
+        }
+        value = negative ? -number : number;
+        return true;
+    }
+
     // An unsigned 32-bit decimal number: digits only.
     bool Unsigned(uint32_t& value) {
         uint64_t number = 0;

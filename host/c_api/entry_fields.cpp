@@ -26,6 +26,7 @@ std::string EntryField(const SPluginEntry& entry, EEntryField field) {
         case EEntryField::kVendor: return ReportText(entry, "vendor");
         case EEntryField::kSubId: return entry.isSubPlugin ? entry.subId : std::string();
         case EEntryField::kReason: return entry.reason;
+        case EEntryField::kCheckStatus: return entry.check ? CheckStatusName(entry.check->status) : std::string();
     }
     return std::string();
 }

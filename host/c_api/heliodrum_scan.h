@@ -91,8 +91,11 @@
 extern "C" {
 #endif
 
-/* The interface version this header declares. */
-#define HELIODRUM_SCAN_INTERFACE_VERSION 1
+/* The interface version this header declares. 2: checks of plug-ins
+   (heliodrum_scan_options_set_check, heliodrum_list_entry_check_json,
+   heliodrum_list_entry_check_status; the events check-started and
+   check-finished). */
+#define HELIODRUM_SCAN_INTERFACE_VERSION 2
 
 /* Result codes. */
 #define HELIODRUM_SCAN_OK 0
@@ -116,8 +119,10 @@ typedef struct heliodrum_list heliodrum_list;
    UTF-8). Every event has "type" and "seq" (1, 2, 3, ... within a scan); the
    types: "scan-started", "modules-found", "request-started",
    "server-started", "server-retired", "failure", "entry-finished" (its
-   "entry" is the list entry as the list file holds it), "warning" and,
-   last, "scan-ended". `context` is the one given with the callback. */
+   "entry" is the list entry as the list file holds it), "warning",
+   "check-started" and "check-finished" (interface version 2, with checks
+   asked for) and, last, "scan-ended". `context` is the one given with the
+   callback. */
 typedef void(HELIODRUM_SCAN_CALL* heliodrum_scan_event_callback)(void* context, const char* event_json);
 
 /* ---- version ---- */
@@ -192,6 +197,27 @@ heliodrum_scan_options_set_event_callback(heliodrum_scan_options* options, helio
    taken (a host that polls must take them, or they pile up). */
 HELIODRUM_SCAN_API(int32_t) heliodrum_scan_options_set_event_polling(heliodrum_scan_options* options, int32_t on);
 
+/* Flags of heliodrum_scan_options_set_check. */
+#define HELIODRUM_SCAN_CHECK 0x1u   /* check each plug-in that scans ok */
+#define HELIODRUM_SCAN_RECHECK 0x2u /* check again the plug-ins of unchanged modules (implies HELIODRUM_SCAN_CHECK) */
+
+/* Checks (interface version 2). With HELIODRUM_SCAN_CHECK each plug-in that
+   scans ok is checked right after its scan, on the same server: the server
+   makes instances of it and runs it as a host would (set-up, processing at
+   several sample rates and block sizes, restart, state saved and loaded,
+   latency, tail, parameters, editor). The entry keeps the check beside its
+   scan (heliodrum_list_entry_check_json); a check that fails, crashes or
+   hangs never changes the entry's own status. A module whose file is
+   unchanged keeps its plug-ins' checks and is not checked again; one whose
+   plug-ins have no check yet gets them checked without being scanned
+   again. HELIODRUM_SCAN_RECHECK checks those again. `flags`: 0 (no checks,
+   the default) or HELIODRUM_SCAN_CHECK, optionally with
+   HELIODRUM_SCAN_RECHECK; another bit is refused with
+   HELIODRUM_SCAN_E_ARGUMENT. `timeout_ms`: the time one check may take
+   before its server is ended; 0: the default, 30 s. */
+HELIODRUM_SCAN_API(int32_t)
+heliodrum_scan_options_set_check(heliodrum_scan_options* options, uint32_t flags, uint32_t timeout_ms);
+
 /* ---- a scan ---- */
 
 /* Starts a scan on a thread of its own and returns at once with its handle
@@ -265,6 +291,15 @@ HELIODRUM_SCAN_API(int32_t) heliodrum_list_entry_name(const heliodrum_list* list
 HELIODRUM_SCAN_API(int32_t) heliodrum_list_entry_vendor(const heliodrum_list* list, uint32_t index, char** text);
 HELIODRUM_SCAN_API(int32_t) heliodrum_list_entry_sub_id(const heliodrum_list* list, uint32_t index, char** text);
 HELIODRUM_SCAN_API(int32_t) heliodrum_list_entry_reason(const heliodrum_list* list, uint32_t index, char** text);
+/* The entry's check (interface version 2): its status "passed", "failed",
+   "crashed", "timeout" or "error", "" when the plug-in was never checked;
+   and the whole check as one JSON object's text, as the list file holds it
+   ("status", "stage", "problems", "sampleRates", "latency", "tail",
+   "parameters", "editor", "stateRoundTrip", "nonFinite", "peakDb",
+   "realtimeFactor", "seconds", and "dump", "crash", "hang", "windows" for a
+   check that crashed or hung), or "null" when it was never checked. */
+HELIODRUM_SCAN_API(int32_t) heliodrum_list_entry_check_status(const heliodrum_list* list, uint32_t index, char** text);
+HELIODRUM_SCAN_API(int32_t) heliodrum_list_entry_check_json(const heliodrum_list* list, uint32_t index, char** json);
 
 #ifdef __cplusplus
 }

@@ -113,4 +113,19 @@ int32_t HELIODRUM_SCAN_CALL heliodrum_list_entry_reason(const heliodrum_list* li
     return HandOutField(list, index, EEntryField::kReason, text);
 }
 
+int32_t HELIODRUM_SCAN_CALL heliodrum_list_entry_check_status(const heliodrum_list* list, uint32_t index,
+                                                              char** text) {
+    return HandOutField(list, index, EEntryField::kCheckStatus, text);
+}
+
+int32_t HELIODRUM_SCAN_CALL heliodrum_list_entry_check_json(const heliodrum_list* list, uint32_t index, char** json) {
+    heliodrum::ClearOut(json);
+    return Guarded(nullptr, [&] {
+        if (!list || !json || index >= list->entries.size()) return HELIODRUM_SCAN_E_ARGUMENT;
+        const heliodrum::SPluginEntry& entry = list->entries[index];
+        const nlohmann::json check = entry.check ? heliodrum::CheckToJson(*entry.check) : nlohmann::json(nullptr);
+        return heliodrum::HandOut(check.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), json);
+    });
+}
+
 }  // extern "C"

@@ -150,6 +150,16 @@ int32_t HELIODRUM_SCAN_CALL heliodrum_scan_options_set_event_polling(heliodrum_s
     return SetValue(options, [on](heliodrum_scan_options& o) { o.delivery.polling = on != 0; });
 }
 
+int32_t HELIODRUM_SCAN_CALL heliodrum_scan_options_set_check(heliodrum_scan_options* options, uint32_t flags,
+                                                             uint32_t timeout_ms) {
+    if (flags & ~(HELIODRUM_SCAN_CHECK | HELIODRUM_SCAN_RECHECK)) return HELIODRUM_SCAN_E_ARGUMENT;
+    return SetValue(options, [flags, timeout_ms](heliodrum_scan_options& o) {
+        o.options.recheck = (flags & HELIODRUM_SCAN_RECHECK) != 0;
+        o.options.check = (flags & HELIODRUM_SCAN_CHECK) != 0 || o.options.recheck;
+        o.options.checkTimeoutSeconds = timeout_ms ? timeout_ms / 1000.0 : heliodrum::SScanOptions().checkTimeoutSeconds;
+    });
+}
+
 int32_t HELIODRUM_SCAN_CALL heliodrum_scan_start(const heliodrum_scan_options* options, heliodrum_scan** scan,
                                                  char** error_text) {
     heliodrum::ClearOut(error_text);

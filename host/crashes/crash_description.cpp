@@ -84,6 +84,7 @@ SCrashDescription DescribeCrash(const SMinidump& dump, const std::vector<uint8_t
     }
     crash.readable = true;
     crash.code = dump.exception.code;
+    crash.place = dump.place;
     // the filter's note names what the code may hide: under the x86 emulator
     // a stack overflow or a fast fail arrives as an illegal instruction
     if (dump.comment == dump_notes::kStackOverflow)

@@ -31,6 +31,10 @@ struct SCrashDescription {
     // e.g. "access violation reading 0x00000000 in plug.dll+0x1A2B on a
     // thread the plug-in started"
     std::string text;
+    // Where the server was within a longer course, as its dump says (a
+    // check's stage and block: "process, block 3 (1 frame)"); empty when it
+    // says nothing.
+    std::string place;
 };
 
 // The exception code in words, with the access kind and address of an access

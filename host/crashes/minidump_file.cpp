@@ -57,6 +57,7 @@ std::string StreamName(uint32_t type) {
         case ExceptionStream: return "exception stream";
         case SystemInfoStream: return "system info";
         case CommentStreamA: return "comment";
+        case CommentStreamW: return "UTF-16 comment";
         default: return "stream " + std::to_string(type);
     }
 }
@@ -189,9 +190,22 @@ void ReadComment(const std::vector<uint8_t>& bytes, const SDumpLocation& stream,
     comment.assign(text, length);
 }
 
+// The same for the UTF-16 one, in code units; an odd last byte is left out.
+void ReadWideComment(const CBytes& data, const SDumpLocation& stream, std::string& comment) {
+    const uint32_t size = stream.size < kMostCommentBytes ? stream.size : kMostCommentBytes;
+    std::wstring wide;
+    for (uint32_t at = 0; at + sizeof(uint16_t) <= size; at += sizeof(uint16_t)) {
+        uint16_t unit = 0;
+        data.Read(static_cast<uint64_t>(stream.rva) + at, unit);
+        if (unit == 0) break;
+        wide += static_cast<wchar_t>(unit);
+    }
+    comment = ToUtf8(wide);
+}
+
 bool IsStreamRead(uint32_t type) {
     return type == ThreadListStream || type == ModuleListStream || type == MemoryListStream ||
-           type == ExceptionStream || type == SystemInfoStream || type == CommentStreamA;
+           type == ExceptionStream || type == SystemInfoStream || type == CommentStreamA || type == CommentStreamW;
 }
 
 }  // namespace
@@ -266,6 +280,9 @@ bool ReadMinidump(const std::vector<uint8_t>& bytes, SMinidump& dump, std::strin
                 break;
             case CommentStreamA:  // checked to fit above
                 ReadComment(bytes, stream.location, dump.comment);
+                break;
+            case CommentStreamW:
+                ReadWideComment(data, stream.location, dump.place);
                 break;
             default:
                 break;

@@ -75,10 +75,15 @@ struct SMinidump {
     // The comment stream (CommentStreamA) up to its first zero; our crash
     // filter's notes (crash/dump_notes.h). Empty without one.
     std::string comment;
+    // The UTF-16 comment stream (CommentStreamW) up to its first zero, as
+    // UTF-8: where the server was within a longer course when it crashed (a
+    // check's stage and block, "process, block 3 (1 frame)"). Empty without
+    // one.
+    std::string place;
 };
 
 // Reads the header, the directory and the thread, module, memory, exception,
-// system-info and comment streams. A stream missing from the directory leaves its has*
+// system-info and both comment streams. A stream missing from the directory leaves its has*
 // flag false; a stream that is there but does not fit the buffer, or holds
 // counts it cannot hold, makes the dump unreadable.
 bool ReadMinidump(const std::vector<uint8_t>& bytes, SMinidump& dump, std::string& problem);

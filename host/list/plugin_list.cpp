@@ -8,6 +8,7 @@
 #include "host/discovery/module_discovery.h"
 #include "host/files_and_texts/file_text.h"
 #include "host/files_and_texts/utf8_text.h"
+#include "host/list/json_members.h"
 #include "toolkit/scoped_handle.h"
 
 namespace heliodrum {
@@ -47,30 +48,6 @@ Json ReportToJson(const SPluginReport& report) {
     return json;
 }
 
-// Readers that accept only the expected type, so a hand-edited or foreign
-// file can never throw out of the loader.
-bool GetText(const Json& object, const char* key, std::string& value) {
-    const auto found = object.find(key);
-    if (found == object.end() || !found->is_string()) return false;
-    value = found->get<std::string>();
-    return true;
-}
-
-template <typename T>
-bool GetNumber(const Json& object, const char* key, T& value) {
-    const auto found = object.find(key);
-    if (found == object.end() || !found->is_number()) return false;
-    value = found->get<T>();
-    return true;
-}
-
-bool GetBoolean(const Json& object, const char* key, bool& value) {
-    const auto found = object.find(key);
-    if (found == object.end() || !found->is_boolean()) return false;
-    value = found->get<bool>();
-    return true;
-}
-
 bool GetHexId(const Json& object, const char* key, uint32_t& value) {
     std::string text;
     if (!GetText(object, key, text) || text.size() != 8) return false;
@@ -79,16 +56,6 @@ bool GetHexId(const Json& object, const char* key, uint32_t& value) {
         const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
         if (digit < 0) return false;
         value = value << 4 | static_cast<uint32_t>(digit);
-    }
-    return true;
-}
-
-bool GetLines(const Json& object, const char* key, std::vector<std::string>& lines) {
-    const auto found = object.find(key);
-    if (found == object.end() || !found->is_array()) return false;
-    for (const Json& line : *found) {
-        if (!line.is_string()) return false;
-        lines.push_back(line.get<std::string>());
     }
     return true;
 }
@@ -143,6 +110,7 @@ Json EntryToJson(const SPluginEntry& entry) {
     json["size"] = entry.size;
     json["modified"] = entry.modified;
     if (entry.missing) json["missing"] = true;
+    if (entry.check) json["check"] = CheckToJson(*entry.check);
     return json;
 }
 
@@ -176,6 +144,10 @@ bool EntryFromJson(const Json& json, SPluginEntry& entry) {
     if (json.contains("crash") && json["crash"].is_object()) entry.crash = json["crash"];
     if (json.contains("windows") && json["windows"].is_array()) entry.windows = json["windows"];
     if (json.contains("hang") && json["hang"].is_object()) entry.hang = json["hang"];
+    // a check that cannot be read costs the check, never the entry: the
+    // plug-in is checked again when a scan asks for checks
+    SPluginCheck check;
+    if (json.contains("check") && CheckFromJson(json["check"], check)) entry.check = std::move(check);
     const auto report = json.find("report");
     if (report == json.end()) return false;
     entry.hasReport = !report->is_null();

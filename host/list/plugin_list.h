@@ -2,12 +2,14 @@
 // The plug-in list a host loads: one entry per module and per sub-plug-in of a
 // shell, read from and written to one JSON file.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/answers/format_answer.h"
-#include "host/discovery/module_format.h"
 #include "host/answers/plugin_report.h"
+#include "host/discovery/module_format.h"
+#include "host/list/plugin_check.h"
 
 namespace heliodrum {
 
@@ -28,7 +30,9 @@ constexpr EScanStatus kAllStatuses[] = {EScanStatus::kOk,    EScanStatus::kFaile
 
 // The list file's version. 2: entries name their format, sub-plug-in ids are
 // texts of any format, and VST3 and CLAP entries carry their own reports.
-// Version 1 lists (VST 2 only) still load.
+// Version 1 lists (VST 2 only) still load. Members added since (an entry's
+// check) leave the version as it is: a reader passes over members it does
+// not know.
 constexpr int kListVersion = 2;
 
 const char* StatusName(EScanStatus status);
@@ -71,6 +75,10 @@ struct SPluginEntry {
     // The module's file is gone: the entry is kept as it was, from a folder
     // the last scan did not name, so a host knows not to offer it.
     bool missing = false;
+    // What a check of the plug-in found (plugin_check.h); none until one was
+    // made. Kept with the module's size and time: a module whose file is
+    // unchanged keeps it when scanned again.
+    std::optional<SPluginCheck> check;
 };
 
 // One entry as the list file holds it.

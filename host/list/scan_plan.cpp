@@ -78,13 +78,22 @@ SScanPlan PlanScan(const std::vector<SPluginEntry>& previous, const std::vector<
         // a changed file is another build of the plug-in: its old crash says
         // nothing about it, so it is scanned like a new one
         const bool scan = changed || (options.retryFailed && !allOk) || (options.rescanAll && !blacklisted);
+        std::vector<SPluginEntry> entries;
+        for (const SPluginEntry* entry : last->second) entries.push_back(*entry);
         if (scan) {
             plan.toScan.push_back(module);
+            // the same file: what it was found to do when checked still holds
+            TKeptChecks kept = changed || options.recheck ? TKeptChecks() : KeptChecksOf(entries);
+            if (!kept.empty()) plan.keptChecks[key] = std::move(kept);
             continue;
         }
         ++plan.unchanged;
         if (blacklisted) ++plan.blacklisted;
-        for (const SPluginEntry* entry : last->second) plan.entries.push_back(*entry);
+        if ((options.check || options.recheck) && OwesChecks(entries, options.recheck)) {
+            plan.toCheck.push_back({module, std::move(entries)});
+            continue;
+        }
+        plan.entries.insert(plan.entries.end(), entries.begin(), entries.end());
     }
 
     std::vector<std::wstring> foldedRoots;

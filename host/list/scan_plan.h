@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/discovery/module_discovery.h"
+#include "host/list/kept_checks.h"
 #include "host/list/plugin_list.h"
 
 namespace heliodrum {
@@ -17,6 +18,18 @@ struct SPlanOptions {
     // Whether an entry's module file is gone (one entry of each module is
     // asked); empty: ModuleFileIsGone, which looks on disk.
     std::function<bool(const SPluginEntry&)> moduleIsGone;
+    // Checks (kept_checks.h): with `check`, an unchanged module owed checks
+    // is checked without being scanned again; with `recheck` every unchanged
+    // module that has a plug-in to check is, and no check is kept.
+    bool check = false;
+    bool recheck = false;
+};
+
+// An unchanged module that is checked, not scanned: its entries as the last
+// list holds them.
+struct SModuleToCheck {
+    SModuleFile module;
+    std::vector<SPluginEntry> entries;
 };
 
 struct SScanPlan {
@@ -30,6 +43,13 @@ struct SScanPlan {
     // Modules of the last list kept from folders this scan did not name, by
     // ModuleKey: whether their file is gone.
     std::map<std::wstring, bool> keptElsewhere;
+    // Unchanged modules owed checks: counted among `unchanged`, their entries
+    // not among `entries`; a scan stopped before it got to them keeps their
+    // entries as the list has them.
+    std::vector<SModuleToCheck> toCheck;
+    // The checks the last list holds for modules to scan whose file is
+    // unchanged, by ModuleKey; none when checks are asked for again.
+    std::map<std::wstring, TKeptChecks> keptChecks;
 };
 
 // `roots` are the scanned folders: an entry under one of them whose file is no

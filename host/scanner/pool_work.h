@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/discovery/module_discovery.h"
+#include "host/list/kept_checks.h"
 #include "host/list/plugin_list.h"
 #include "host/scanner/module_entries.h"
 #include "host/scanner/request_outcome.h"
@@ -31,6 +32,10 @@ struct SPoolOptions {
     // 0: no limit. A 32-bit server's address space is its limit already.
     uint64_t memoryLimitX86Bytes = 0;
     uint64_t memoryLimitX64Bytes = 0;
+    // Each plug-in that scans ok is checked right after its scan, on the same
+    // server (list/plugin_check.h), within a time of its own.
+    bool check = false;
+    double checkTimeoutSeconds = 30;
 };
 
 // What a worker does with servers and requests, for whoever watches the scan.
@@ -41,23 +46,32 @@ struct SPoolEvent {
         // `why` says why: "finished", "ended", "crashed", "hung", "memory", "slow", "stray lines",
         // "answer not its own", "another architecture"
         kServerRetired,
+        kCheckStarted,   // `entry` is the plug-in checked (its check not known yet)
+        kCheckFinished,  // `entry` carries the check made
     };
     EKind kind = EKind::kRequestStarted;
     size_t worker = 0;
     DWORD serverProcessId = 0;
     std::string architecture;
-    const SPluginEntry* entry = nullptr;  // kRequestStarted only; borrowed for the call
+    const SPluginEntry* entry = nullptr;  // kRequestStarted and the checks' only; borrowed for the call
     std::string why;
 };
 
-// One piece of a worker's work: a module to scan, or the rest of one whose
-// own request finished in the background (its sub-plug-ins to ask for).
+// One piece of a worker's work: a module to scan, the rest of one whose own
+// request finished in the background (its sub-plug-ins to ask for), or a
+// module to check without scanning it again.
 struct SModuleWork {
     SModuleFile module;
     // a continuation: the module's entry with what it names, and its entries so far
     bool continuation = false;
     SPluginEntry parent;
     std::shared_ptr<CModuleEntries> entries;
+    // The checks the last list holds for the module's entries (its file is
+    // unchanged): an entry that scans ok keeps its check, not checked again.
+    TKeptChecks keptChecks;
+    // Only checked: `listed` are its entries as the last list holds them.
+    bool checkOnly = false;
+    std::vector<SPluginEntry> listed;
 };
 
 class IPoolWork {

@@ -5,6 +5,7 @@
 #include "host/answers/answer_lines.h"
 #include "host/list/module_info.h"
 #include "host/list/scan_plan.h"
+#include "host/scanner/check_request.h"
 #include "host/servers/answer_verdict.h"
 #include "host/files_and_texts/path_parts.h"
 #include "host/files_and_texts/utf8_text.h"
@@ -44,15 +45,19 @@ void CPoolWorker::Run() {
     SModuleWork work;
     while (m_pool.TakeWork(m_server ? m_server->Kind() : EModuleKind::kX64, work)) {
         if (work.continuation)
-            work.entries->Close(AskSubPlugins(work.module, work.parent, work.entries, false));
+            work.entries->Close(AskSubPlugins(work.module, work.parent, work.entries, false, work.keptChecks));
+        else if (work.checkOnly)
+            CheckModule(work);
         else
-            ScanModule(work.module);
+            ScanModule(work);
     }
     StopServer("finished");
     m_pool.SetCurrent(m_index, std::string());
 }
 
-void CPoolWorker::ScanModule(const SModuleFile& module) {
+void CPoolWorker::ScanModule(const SModuleWork& work) {
+    const SModuleFile& module = work.module;
+    const TKeptChecks& kept = work.keptChecks;
     IPoolWork& pool = m_pool;
     auto entries = std::make_shared<CModuleEntries>(
         [&pool](std::vector<SPluginEntry> all, bool whole) { pool.Record(std::move(all), whole); });
@@ -60,6 +65,12 @@ void CPoolWorker::ScanModule(const SModuleFile& module) {
     if (m_pool.Options().trustModuleInfo && ListFromModuleInfo(module, listed)) {
         m_pool.AddRequests(listed.size() - 1);
         for (SPluginEntry& entry : listed) {
+            if (m_pool.Stopped()) {
+                entries->Close(false);
+                return;
+            }
+            // listed unloaded, but checked as any plug-in is when checks are asked for
+            GiveCheck(module, kept, entry);
             m_pool.Finish(entry);
             entries->Add(std::move(entry));
         }
@@ -72,7 +83,8 @@ void CPoolWorker::ScanModule(const SModuleFile& module) {
         // a crash names nothing more; a slow answer may name sub-plug-ins,
         // which the next worker free asks for
         const size_t place = entries->Reserve();
-        m_pool.CompleteInBackground(std::move(asked.unfinished), [&pool, module, entries, place](SPluginEntry entry) {
+        asked.unfinished.afterAnswer = CheckInBackground(module, kept);
+        m_pool.CompleteInBackground(std::move(asked.unfinished), [&pool, module, entries, place, kept](SPluginEntry entry) {
             if (module.format == EModuleFormat::kVst3 && entry.hasReport) CompareWithModuleInfo(module, entry);
             pool.Finish(entry);
             SModuleWork rest;
@@ -81,6 +93,7 @@ void CPoolWorker::ScanModule(const SModuleFile& module) {
                 rest.continuation = true;
                 rest.parent = entry;
                 rest.entries = entries;
+                rest.keptChecks = kept;
             }
             entries->Fill(place, std::move(entry));
             if (rest.continuation)
@@ -91,14 +104,79 @@ void CPoolWorker::ScanModule(const SModuleFile& module) {
         return;
     }
     if (module.format == EModuleFormat::kVst3) CompareWithModuleInfo(module, asked.entry);
+    GiveCheck(module, kept, asked.entry);
     const SPluginEntry parent = asked.entry;
     m_pool.Finish(asked.entry);
     entries->Add(std::move(asked.entry));
-    entries->Close(!parent.hasReport || parent.subPlugins.empty() || AskSubPlugins(module, parent, entries, true));
+    entries->Close(!parent.hasReport || parent.subPlugins.empty() ||
+                   AskSubPlugins(module, parent, entries, true, kept));
+}
+
+void CPoolWorker::CheckModule(const SModuleWork& work) {
+    IPoolWork& pool = m_pool;
+    auto entries = std::make_shared<CModuleEntries>(
+        [&pool](std::vector<SPluginEntry> all, bool whole) { pool.Record(std::move(all), whole); });
+    // the pool counted the module as one request; each of its entries is one
+    if (work.listed.size() > 1) m_pool.AddRequests(work.listed.size() - 1);
+    DWORD primedOn = 0;  // the server that loaded a VST 2 shell by its own path
+    for (SPluginEntry entry : work.listed) {
+        if (m_pool.Stopped()) {
+            // left as the list has it; the next scan that asks for checks owes them still
+            entries->Close(false);
+            return;
+        }
+        if (OwesNewCheck(m_pool, work.keptChecks, entry)) {
+            // a shell's sub-plug-in is checked on a server that has listed the
+            // shell's plug-ins, as one checked right after its scan is
+            if (entry.isSubPlugin && entry.format == EModuleFormat::kVst2 &&
+                (!m_server || m_server->ProcessId() != primedOn)) {
+                SRequest prime = Request(work.module, ERequestKind::kShellPrime, SSubPluginRef());
+                if (prime.completesLater) m_pool.CompleteInBackground(std::move(prime.unfinished), [](SPluginEntry) {});
+                primedOn = m_server ? m_server->ProcessId() : 0;
+            }
+            CheckOwed(work.module, entry);
+        }
+        m_pool.Finish(entry);
+        entries->Add(std::move(entry));
+    }
+    entries->Close(true);
+}
+
+void CPoolWorker::GiveCheck(const SModuleFile& module, const TKeptChecks& kept, SPluginEntry& entry) {
+    if (OwesNewCheck(m_pool, kept, entry)) CheckOwed(module, entry);
+}
+
+void CPoolWorker::CheckOwed(const SModuleFile& module, SPluginEntry& entry) {
+    // a plug-in still running in the server wrote lines since its answer: a
+    // fresh server checks it (and loads its module for that)
+    if (m_server && m_server->HasStrayLines()) RetireServer("stray lines");
+    std::string error;
+    if (!EnsureServer(module.kind, error)) {
+        TellCheckWithoutServer(m_pool, m_index, entry, "the " + entry.architecture + " server could not be started: " + error);
+        return;
+    }
+    CheckEntryOn(SCheckAsker{m_pool, m_index, m_folder, true}, module, m_server, entry);
+}
+
+std::function<void(std::unique_ptr<CServerSlot>&, SPluginEntry&)> CPoolWorker::CheckInBackground(
+    const SModuleFile& module, const TKeptChecks& kept) {
+    IPoolWork& pool = m_pool;
+    const SCheckAsker asker{m_pool, m_index, m_folder, false};
+    return [&pool, asker, module, kept](std::unique_ptr<CServerSlot>& server, SPluginEntry& entry) {
+        if (!OwesNewCheck(pool, kept, entry)) return;
+        if (server->HasStrayLines()) {
+            TellCheckWithoutServer(pool, asker.worker, entry,
+                                   "the server that scanned it wrote lines after its answer, so it was not asked "
+                                   "to check it: a plug-in still runs there");
+            return;
+        }
+        CheckEntryOn(asker, module, server, entry);
+    };
 }
 
 bool CPoolWorker::AskSubPlugins(const SModuleFile& module, const SPluginEntry& parent,
-                                const std::shared_ptr<CModuleEntries>& entries, bool answeredHere) {
+                                const std::shared_ptr<CModuleEntries>& entries, bool answeredHere,
+                                const TKeptChecks& kept) {
     m_pool.AddRequests(parent.subPlugins.size());
     bool primeFailed = false;
     for (const SSubPluginRef& ref : parent.subPlugins) {
@@ -117,12 +195,14 @@ bool CPoolWorker::AskSubPlugins(const SModuleFile& module, const SPluginEntry& p
         answeredHere = true;  // from here on a server in hand has loaded the module
         SRequest sub = Request(module, ERequestKind::kSubPlugin, ref);
         if (!sub.completesLater) {
+            GiveCheck(module, kept, sub.entry);
             m_pool.Finish(sub.entry);
             entries->Add(std::move(sub.entry));
             continue;
         }
         const size_t place = entries->Reserve();
         IPoolWork& pool = m_pool;
+        sub.unfinished.afterAnswer = CheckInBackground(module, kept);
         m_pool.CompleteInBackground(std::move(sub.unfinished), [&pool, entries, place](SPluginEntry entry) {
             pool.Finish(entry);
             entries->Fill(place, std::move(entry));

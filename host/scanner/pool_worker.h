@@ -3,6 +3,9 @@
 // asks for it and then for each sub-plug-in it names (a VST 2 shell's
 // sub-plug-ins, VST3 audio classes, CLAP plug-ins) on its server slot, which
 // it starts, replaces when its server hung or crashed, and stops at the end.
+// When the scan asks for checks, each plug-in that scanned ok is checked
+// right after its scan, on the same server (check_request.h).
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,12 +31,23 @@ public:
 
 private:
     struct SRequest;
-    void ScanModule(const SModuleFile& module);
+    void ScanModule(const SModuleWork& work);
     // Asks for each sub-plug-in the module's entry names; false when the scan
     // was stopped before every one was asked for. `answeredHere`: the module's
     // own request was answered on this worker's server, which still holds it.
     bool AskSubPlugins(const SModuleFile& module, const SPluginEntry& parent,
-                       const std::shared_ptr<CModuleEntries>& entries, bool answeredHere);
+                       const std::shared_ptr<CModuleEntries>& entries, bool answeredHere, const TKeptChecks& kept);
+    // A module only checked: its listed entries with their checks.
+    void CheckModule(const SModuleWork& work);
+    // Gives an entry answered ok on this worker's server its kept check or a
+    // new one, made on that server.
+    void GiveCheck(const SModuleFile& module, const TKeptChecks& kept, SPluginEntry& entry);
+    // Checks an entry owed a check on this worker's server (a fresh one when
+    // it has none).
+    void CheckOwed(const SModuleFile& module, SPluginEntry& entry);
+    // The same for a request answered in the background, on its own server.
+    std::function<void(std::unique_ptr<CServerSlot>&, SPluginEntry&)> CheckInBackground(const SModuleFile& module,
+                                                                                          const TKeptChecks& kept);
     SRequest Request(const SModuleFile& module, ERequestKind kind, const SSubPluginRef& sub);
     bool EnsureServer(EModuleKind kind, std::string& error);
     // The server leaves this worker: stopped in order, or ended at once

@@ -20,6 +20,11 @@ std::string Count(const SPoolProgress& progress) {
     return "[" + std::to_string(progress.done) + "/" + std::to_string(progress.total) + "]";
 }
 
+// The entry's check was made now and did not pass.
+bool CheckFailedNow(const SPluginEntry& entry) {
+    return entry.check && entry.check->madeThisScan && entry.check->status != ECheckStatus::kPassed;
+}
+
 }  // namespace
 
 void WriteOut(const std::string& text) {
@@ -62,14 +67,20 @@ std::string CProgressDisplay::PlainLine(const SPluginEntry& entry, const SPoolPr
     std::string line = Count(progress) + " " + StatusName(entry.status) + " " + entry.architecture + " " +
                        EntryLabel(entry) + " (" + seconds + ")";
     if (entry.status != EScanStatus::kOk) line += ": " + VisibleControls(entry.reason);
+    if (CheckFailedNow(entry)) {
+        line += std::string("; check ") + CheckStatusName(entry.check->status);
+        if (!entry.check->problems.empty()) line += ": " + VisibleControls(entry.check->problems.front());
+    } else if (entry.check && entry.check->madeThisScan) {
+        line += std::string("; check ") + CheckStatusName(entry.check->status);
+    }
     return line + "\n";
 }
 
 void CProgressDisplay::Finished(const SPluginEntry& entry, const SPoolProgress& progress) {
     if (m_style == EStyle::kPlain) {
         Write(PlainLine(entry, progress));
-    } else if (m_style == EStyle::kLive && entry.status != EScanStatus::kOk) {
-        // a failure stays on screen above the live line
+    } else if (m_style == EStyle::kLive && (entry.status != EScanStatus::kOk || CheckFailedNow(entry))) {
+        // a failure (of its scan or of the check this scan made) stays on screen above the live line
         std::lock_guard<std::mutex> hold(m_lock);
         std::string text = "\r" + std::string(m_shown, ' ') + "\r" + PlainLine(entry, progress);
         m_shown = 0;

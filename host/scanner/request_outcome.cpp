@@ -10,12 +10,6 @@
 
 namespace heliodrum {
 
-namespace {
-
-// What a hung server's pictures and dump are named after: the module and the
-// time, so that a later scan's hang never takes the files a kept entry names,
-// and the server's process id, since one worker may look at several hung
-// servers of one shell within the same second.
 std::wstring HangFileName(const std::wstring& modulePath, DWORD processId) {
     SYSTEMTIME now;
     GetLocalTime(&now);
@@ -24,8 +18,6 @@ std::wstring HangFileName(const std::wstring& modulePath, DWORD processId) {
              now.wSecond, static_cast<unsigned long>(processId));
     return FileNameOf(modulePath) + time;
 }
-
-}  // namespace
 
 void CompleteRequest(SUnfinishedRequest& request) {
     SPluginEntry& entry = request.entry;
@@ -46,8 +38,9 @@ void CompleteRequest(SUnfinishedRequest& request) {
                                "): the plug-in writes into the server's answer pipe";
                 request.server->Retire();
             } else {
+                if (request.afterAnswer) request.afterAnswer(request.server, entry);
                 // no worker takes this server back: it stops with its module
-                request.server->Stop();
+                if (request.server) request.server->Stop();
             }
             break;
         }

@@ -5,6 +5,7 @@
 // its dump) and judges the entry, on whichever thread the pool gives it.
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,10 @@ struct SUnfinishedRequest {
     // empty: a hung server is ended without being looked at.
     std::wstring hangFolder;
     std::wstring modulePath;
+    // Called when the request was answered in full by its own server, with
+    // that server, before it is stopped: what more that server is to do for
+    // the entry (its check). It may end the server (reset it).
+    std::function<void(std::unique_ptr<CServerSlot>& server, SPluginEntry& entry)> afterAnswer;
 };
 
 // Waits for what is left of the request and judges it into its entry. The
@@ -36,5 +41,11 @@ void CompleteRequest(SUnfinishedRequest& request);
 
 // How long a crashing server may take to write its dump and end.
 constexpr DWORD kDumpWaitMs = 60000;
+
+// What a hung server's pictures and dump are named after: the module and the
+// time, so that a later scan's hang never takes the files a kept entry names,
+// and the server's process id, since one worker may look at several hung
+// servers of one shell within the same second.
+std::wstring HangFileName(const std::wstring& modulePath, DWORD processId);
 
 }  // namespace heliodrum

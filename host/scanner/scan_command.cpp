@@ -78,6 +78,28 @@ bool LoadListOrSetAside(const std::wstring& listPath, std::vector<SPluginEntry>&
     return false;
 }
 
+// The pool's work: the modules to scan, each with the checks its unchanged
+// file keeps, then the unchanged ones only to check.
+std::vector<SModuleWork> PoolWorkOf(const SScanPlan& plan, bool recheck) {
+    std::vector<SModuleWork> work;
+    for (const SModuleFile& module : plan.toScan) {
+        SModuleWork piece;
+        piece.module = module;
+        const auto kept = plan.keptChecks.find(ModuleKey(module.path, module.format, ArchitectureName(module.kind)));
+        if (kept != plan.keptChecks.end()) piece.keptChecks = kept->second;
+        work.push_back(std::move(piece));
+    }
+    for (const SModuleToCheck& module : plan.toCheck) {
+        SModuleWork piece;
+        piece.module = module.module;
+        piece.checkOnly = true;
+        piece.listed = module.entries;
+        if (!recheck) piece.keptChecks = KeptChecksOf(module.entries);
+        work.push_back(std::move(piece));
+    }
+    return work;
+}
+
 }  // namespace
 
 void UseServersIn(const std::wstring& folder, SScanOptions& options) {
@@ -157,6 +179,8 @@ SScanRun RunScan(const SScanOptions& options, const SScanHooks& hooks) {
     SPlanOptions planOptions;
     planOptions.rescanAll = options.rescan;
     planOptions.retryFailed = options.retryFailed;
+    planOptions.check = options.check || options.recheck;
+    planOptions.recheck = options.recheck;
     SScanPlan plan = PlanScan(previous, found, options.folders, planOptions);
     run.facts.kept = plan.unchanged;
     run.facts.blacklisted = plan.blacklisted;
@@ -169,10 +193,14 @@ SScanRun RunScan(const SScanOptions& options, const SScanHooks& hooks) {
             foundKeys.count(ModuleKey(entry)))
             run.scanned.push_back(entry);
     say("Found " + std::to_string(found.size()) + " module(s): " + std::to_string(plan.toScan.size()) + " to scan, " +
-        std::to_string(plan.unchanged) + " unchanged, " + std::to_string(run.scanned.size()) +
-        " not for a server; " + std::to_string(options.jobs) + " server(s) at once, " +
-        std::to_string(static_cast<int>(options.timeoutSeconds)) + " s per request\n");
-    events.ModulesFound(found, plan.toScan.size(), plan.unchanged, run.scanned.size());
+        std::to_string(plan.unchanged) + " unchanged" +
+        (plan.toCheck.empty() ? std::string() : " (" + std::to_string(plan.toCheck.size()) + " of them to check)") +
+        ", " + std::to_string(run.scanned.size()) + " not for a server; " + std::to_string(options.jobs) +
+        " server(s) at once, " + std::to_string(static_cast<int>(options.timeoutSeconds)) + " s per request" +
+        (planOptions.check ? ", " + std::to_string(static_cast<int>(options.checkTimeoutSeconds)) + " s per check"
+                           : std::string()) +
+        "\n");
+    events.ModulesFound(found, plan.toScan.size(), plan.unchanged, run.scanned.size(), plan.toCheck.size());
     for (const SPluginEntry& entry : run.scanned) events.EntryFinished(entry);
 
     SPoolOptions poolOptions;
@@ -188,6 +216,8 @@ SScanRun RunScan(const SScanOptions& options, const SScanHooks& hooks) {
     }
     poolOptions.trustModuleInfo = options.trustModuleInfo;
     poolOptions.dumpFolder = options.dumpFolder;
+    poolOptions.check = planOptions.check;
+    poolOptions.checkTimeoutSeconds = options.checkTimeoutSeconds;
     CScanPool pool(poolOptions);
     CProgressDisplay display(DisplayStyle(options.progress));
     g_runningPool = &pool;
@@ -205,13 +235,18 @@ SScanRun RunScan(const SScanOptions& options, const SScanHooks& hooks) {
         events.EntryFinished(entry);
     };
     if (events.Wanted()) watch.event = [&](const SPoolEvent& event) { events.PoolEvent(event); };
-    std::vector<SPluginEntry> results = pool.Run(plan.toScan, watch);
+    std::vector<SPluginEntry> results = pool.Run(PoolWorkOf(plan, options.recheck), watch);
     g_runningPool = nullptr;
     display.Close();
     const SPoolProgress progress = pool.Progress();
     run.facts.stopped = pool.Stopped();
     run.facts.servers = progress.serversStarted;
-    run.scanned.insert(run.scanned.end(), results.begin(), results.end());
+    // the entries of modules only checked are no scan's: kept apart, for their checks
+    std::set<std::wstring> onlyChecked;
+    for (const SModuleToCheck& module : plan.toCheck)
+        onlyChecked.insert(ModuleKey(module.module.path, module.module.format, ArchitectureName(module.module.kind)));
+    for (const SPluginEntry& entry : results)
+        (onlyChecked.count(ModuleKey(entry)) ? run.facts.checkedOnly : run.scanned).push_back(entry);
     SortEntries(run.scanned);
 
     {
@@ -234,6 +269,7 @@ SScanRun RunScan(const SScanOptions& options, const SScanHooks& hooks) {
     run.facts.seconds = static_cast<double>(GetTickCount64() - start) / 1000.0;
     SScanEnd end;
     end.scanned = run.scanned;
+    end.checkedOnly = run.facts.checkedOnly;
     end.listEntries = run.list.size();
     end.missing = MissingEntries(run.list);
     end.seconds = run.facts.seconds;

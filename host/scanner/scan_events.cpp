@@ -25,7 +25,7 @@ void CScanEvents::ScanStarted(const std::string& listPath) {
 }
 
 void CScanEvents::ModulesFound(const std::vector<SModuleFile>& found, size_t toScan, size_t unchanged,
-                               size_t notForAServer) {
+                               size_t notForAServer, size_t toCheck) {
     std::map<std::string, size_t> byFormat, byArchitecture;
     for (const SModuleFile& module : found) {
         ++byFormat[FormatName(module.format)];
@@ -38,6 +38,7 @@ void CScanEvents::ModulesFound(const std::vector<SModuleFile>& found, size_t toS
           {"byArchitecture", byArchitecture},
           {"toScan", toScan},
           {"unchanged", unchanged},
+          {"toCheck", toCheck},
           {"notForAServer", notForAServer}});
 }
 
@@ -51,6 +52,18 @@ void CScanEvents::PoolEvent(const SPoolEvent& event) {
             json["format"] = FormatName(event.entry->format);
             json["subId"] = SubIdOf(*event.entry);
             if (event.entry->isSubPlugin) json["subName"] = event.entry->subName;
+            break;
+        case SPoolEvent::EKind::kCheckStarted:
+        case SPoolEvent::EKind::kCheckFinished:
+            json["type"] = event.kind == SPoolEvent::EKind::kCheckStarted ? "check-started" : "check-finished";
+            json["path"] = event.entry->path;
+            json["format"] = FormatName(event.entry->format);
+            json["subId"] = SubIdOf(*event.entry);
+            if (event.entry->isSubPlugin) json["subName"] = event.entry->subName;
+            // a check that could not be run for want of a server names none
+            if (!event.serverProcessId) json.erase("serverProcessId");
+            if (event.kind == SPoolEvent::EKind::kCheckFinished && event.entry->check)
+                json["check"] = CheckToJson(*event.entry->check);
             break;
         case SPoolEvent::EKind::kServerStarted: json["type"] = "server-started"; break;
         case SPoolEvent::EKind::kServerRetired:
@@ -82,9 +95,15 @@ void CScanEvents::ScanEnded(const SScanEnd& end) {
     std::map<std::string, size_t> byStatus;
     for (EScanStatus status : kAllStatuses) byStatus[StatusName(status)] = 0;
     for (const SPluginEntry& entry : end.scanned) ++byStatus[StatusName(entry.status)];
+    std::map<std::string, size_t> byCheckStatus;
+    for (ECheckStatus status : kAllCheckStatuses) byCheckStatus[CheckStatusName(status)] = 0;
+    for (const std::vector<SPluginEntry>* entries : {&end.scanned, &end.checkedOnly})
+        for (const SPluginEntry& entry : *entries)
+            if (entry.check && entry.check->madeThisScan) ++byCheckStatus[CheckStatusName(entry.check->status)];
     Send({{"type", "scan-ended"},
           {"entries", end.scanned.size()},
           {"byStatus", byStatus},
+          {"byCheckStatus", byCheckStatus},
           {"listEntries", end.listEntries},
           {"missing", end.missing},
           {"seconds", end.seconds},

@@ -19,11 +19,13 @@
 namespace heliodrum {
 
 // The events' version: a host reads an event of a newer version it does not
-// know by the members it knows; members are only ever added.
-constexpr int kScanEventsVersion = 1;
+// know by the members it knows; members are only ever added. 2: the checks'
+// events (check-started, check-finished) and counts.
+constexpr int kScanEventsVersion = 2;
 
 struct SScanEnd {
-    std::vector<SPluginEntry> scanned;  // this run's entries
+    std::vector<SPluginEntry> scanned;      // this run's entries
+    std::vector<SPluginEntry> checkedOnly;  // entries of unchanged modules it only checked
     size_t listEntries = 0;
     double seconds = 0;
     std::string listPath;
@@ -43,7 +45,9 @@ public:
 
     void ScanStarted(const std::string& listPath);
     // What was found and what of it this run scans.
-    void ModulesFound(const std::vector<SModuleFile>& found, size_t toScan, size_t unchanged, size_t notForAServer);
+    // `toCheck`: unchanged modules checked without being scanned again.
+    void ModulesFound(const std::vector<SModuleFile>& found, size_t toScan, size_t unchanged, size_t notForAServer,
+                      size_t toCheck = 0);
     void PoolEvent(const SPoolEvent& event);
     // An entry is complete; a failure is told first as a "failure" event.
     void EntryFinished(const SPluginEntry& entry);

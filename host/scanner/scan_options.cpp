@@ -21,6 +21,10 @@ const char kScanUsage[] =
     "  --report FILE.html   also write the scan as one page to look at in a browser\n"
     "  --rescan             scan unchanged modules again\n"
     "  --retry-failed       scan again modules that crashed, hung or failed before\n"
+    "  --check              check each plug-in that scans ok: run it as a host would (set-up,\n"
+    "                       processing, restart, state, facts); unchanged modules keep their check\n"
+    "  --recheck            check unchanged modules' plug-ins again (implies --check)\n"
+    "  --check-timeout SECONDS  time for one check before its server is ended (default 30)\n"
     "  --trust-moduleinfo   list VST3 bundles that carry a moduleinfo.json from it, without\n"
     "                       loading them (no bus figures); by default it is only compared\n"
     "  --progress live|plain|quiet|json   how progress is shown (default: live on a console);\n"
@@ -88,6 +92,17 @@ bool ParseScanOptions(const std::vector<std::wstring>& arguments, SScanOptions& 
                 problem = "--memory-limit takes a whole number of MiB (0: no limit)";
                 return false;
             }
+        } else if (argument == L"--check-timeout") {
+            if (!value(text)) return false;
+            if (!ReadNumber(text, options.checkTimeoutSeconds) || !(options.checkTimeoutSeconds > 0) ||
+                options.checkTimeoutSeconds > 86400) {
+                problem = "--check-timeout takes a number of seconds above 0";
+                return false;
+            }
+        } else if (argument == L"--check") {
+            options.check = true;
+        } else if (argument == L"--recheck") {
+            options.check = options.recheck = true;
         } else if (argument == L"--rescan") {
             options.rescan = true;
         } else if (argument == L"--retry-failed") {

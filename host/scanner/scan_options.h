@@ -31,6 +31,11 @@ struct SScanOptions {
     bool rescan = false;
     bool retryFailed = false;
     bool trustModuleInfo = false;
+    // Check each plug-in that scans ok (list/plugin_check.h); `recheck` checks
+    // unchanged modules' plug-ins again instead of keeping their checks.
+    bool check = false;
+    bool recheck = false;
+    double checkTimeoutSeconds = 30;
     EProgressStyle progress = EProgressStyle::kAuto;
     bool help = false;
     // With no folder named: the places plug-ins are installed to

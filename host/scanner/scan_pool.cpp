@@ -38,6 +38,12 @@ CScanPool::CScanPool(const SPoolOptions& options) : m_options(options) {
 CScanPool::~CScanPool() = default;
 
 std::vector<SPluginEntry> CScanPool::Run(const std::vector<SModuleFile>& modules, const SPoolWatch& watch) {
+    std::vector<SModuleWork> work(modules.size());
+    for (size_t i = 0; i < modules.size(); ++i) work[i].module = modules[i];
+    return Run(std::move(work), watch);
+}
+
+std::vector<SPluginEntry> CScanPool::Run(std::vector<SModuleWork> work, const SPoolWatch& watch) {
     {
         std::lock_guard<std::mutex> hold(m_lock);
         m_watch = watch;
@@ -45,14 +51,11 @@ std::vector<SPluginEntry> CScanPool::Run(const std::vector<SModuleFile>& modules
         m_queue[0].clear();
         m_queue[1].clear();
         // taken from the back: reversed, the modules go out in the order given
-        for (auto module = modules.rbegin(); module != modules.rend(); ++module) {
-            SModuleWork work;
-            work.module = *module;
-            m_queue[QueueIndex(module->kind)].push_back(std::move(work));
-        }
+        for (auto piece = work.rbegin(); piece != work.rend(); ++piece)
+            m_queue[QueueIndex(piece->module.kind)].push_back(std::move(*piece));
         m_progress = SPoolProgress();
-        m_progress.total = modules.size();
-        m_progress.current.assign(std::min<size_t>(m_options.jobs, modules.size()), std::string());
+        m_progress.total = work.size();
+        m_progress.current.assign(std::min<size_t>(m_options.jobs, work.size()), std::string());
     }
     ULONGLONG nextTick = 0;
     // until the workers and what they left to the background are done, and
@@ -79,8 +82,8 @@ std::vector<SPluginEntry> CScanPool::Run(const std::vector<SModuleFile>& modules
     // what a stop left in the queue: modules never begun, and the rest of
     // modules begun, which are cut short
     for (std::vector<SModuleWork>& queue : m_queue)
-        for (SModuleWork& work : queue)
-            if (work.continuation) work.entries->Close(false);
+        for (SModuleWork& left : queue)
+            if (left.continuation) left.entries->Close(false);
     m_workers.clear();
     if (watch.tick) watch.tick();
     std::lock_guard<std::mutex> hold(m_lock);
@@ -198,7 +201,9 @@ void CScanPool::Record(std::vector<SPluginEntry> entries, bool whole) {
     std::lock_guard<std::mutex> hold(m_lock);
     ++(whole ? m_progress.modulesSaved : m_progress.modulesCutShort);
     for (SPluginEntry& entry : entries) {
+        // the module's work is its requests' and its checks': what a further server would share
         m_moduleSeconds += entry.seconds;
+        if (entry.check && entry.check->madeThisScan) m_moduleSeconds += entry.check->seconds;
         m_results.push_back(std::move(entry));
     }
 }

@@ -53,6 +53,9 @@ public:
     // Scans the modules and returns one entry per module and per sub-plug-in;
     // a module is in the results only when all of it was scanned.
     std::vector<SPluginEntry> Run(const std::vector<SModuleFile>& modules, const SPoolWatch& watch = SPoolWatch());
+    // The same for work of any kind (modules to scan with the checks kept
+    // for them, modules only to check), in the order given.
+    std::vector<SPluginEntry> Run(std::vector<SModuleWork> work, const SPoolWatch& watch = SPoolWatch());
 
     // Workers take no new module and no further sub-plug-in after this;
     // requests under way finish.

@@ -20,6 +20,70 @@ std::string Seconds(double seconds) {
     return text;
 }
 
+// The files that show a failure: its dump, a hung server's dump and the
+// pictures of the windows it showed, one line each.
+std::string FailureFiles(const std::string& dump, const nlohmann::json& hang, const nlohmann::json& windows) {
+    std::string text;
+    if (!dump.empty()) text += "              dump: " + PathForDisplay(dump) + "\n";
+    // a hung plug-in's dump, taken before its server was ended, and the
+    // windows it showed, to look at
+    if (hang.is_object() && hang.value("dump", "") != "")
+        text += "              dump: " + PathForDisplay(hang.value("dump", "")) + "\n";
+    if (windows.is_array())
+        for (const auto& window : windows)
+            if (window.is_object() && window.value("picture", "") != "")
+                text += "              picture: " + PathForDisplay(window.value("picture", "")) + "\n";
+    return text;
+}
+
+// The checks by status, this scan's and the list's, and each check this scan
+// made that did not pass with its problems; nothing when no entry has one.
+std::string ChecksText(const std::vector<SPluginEntry>& scanned, const std::vector<SPluginEntry>& checkedOnly,
+                       const std::vector<SPluginEntry>& list, size_t failuresShown) {
+    std::map<ECheckStatus, size_t> thisRun, inList;
+    std::vector<const SPluginEntry*> notPassed;
+    for (const std::vector<SPluginEntry>* entries : {&scanned, &checkedOnly}) {
+        for (const SPluginEntry& entry : *entries) {
+            if (!entry.check || !entry.check->madeThisScan) continue;
+            ++thisRun[entry.check->status];
+            if (entry.check->status != ECheckStatus::kPassed) notPassed.push_back(&entry);
+        }
+    }
+    size_t checked = 0;
+    for (const SPluginEntry& entry : list)
+        if (entry.check) ++inList[entry.check->status], ++checked;
+    if (thisRun.empty() && !checked) return std::string();
+    std::string text;
+    if (!checkedOnly.empty())
+        text += "\nChecked " + std::to_string(checkedOnly.size()) +
+                " plug-in(s) of unchanged modules without scanning them again\n";
+    text += "\n  check         this scan   in the list\n";
+    for (ECheckStatus status : kAllCheckStatuses) {
+        if (!thisRun[status] && !inList[status]) continue;
+        char line[80];
+        std::snprintf(line, sizeof line, "  %-12s %10zu %13zu\n", CheckStatusName(status), thisRun[status],
+                      inList[status]);
+        text += line;
+    }
+    if (notPassed.empty()) return text;
+    text += "\nChecks that did not pass:\n";
+    for (size_t i = 0; i < notPassed.size() && i < failuresShown; ++i) {
+        const SPluginEntry& entry = *notPassed[i];
+        const SPluginCheck& check = *entry.check;
+        // a crash or hang names its stage in its problem already
+        const bool stageTold = check.status == ECheckStatus::kCrashed || check.status == ECheckStatus::kTimeout;
+        text += "  " + Padded(CheckStatusName(check.status), 11) + " " + Padded(entry.architecture, 3) + " " +
+                EntryLabel(entry) + (stageTold ? std::string() : " (in " + check.stage + ")");
+        for (size_t p = 0; p < check.problems.size(); ++p)
+            text += (p == 0 ? ": " : "              ") + VisibleControls(check.problems[p]) + "\n";
+        if (check.problems.empty()) text += "\n";
+        text += FailureFiles(check.dump, check.hang, check.windows);
+    }
+    if (notPassed.size() > failuresShown)
+        text += "  ... and " + std::to_string(notPassed.size() - failuresShown) + " more (see the list)\n";
+    return text;
+}
+
 }  // namespace
 
 std::string EntryLabel(const SPluginEntry& entry) {
@@ -88,20 +152,12 @@ std::string SummaryText(const std::vector<SPluginEntry>& scanned, const std::vec
             const SPluginEntry& entry = *failures[i];
             text += "  " + Padded(StatusName(entry.status), 11) + " " + Padded(entry.architecture, 3) + " " +
                     EntryLabel(entry) + ": " + VisibleControls(entry.reason) + "\n";
-            if (!entry.dump.empty()) text += "              dump: " + PathForDisplay(entry.dump) + "\n";
-            // a hung plug-in's dump, taken before its server was ended, and the
-            // windows it showed, to look at
-            if (entry.hang.is_object() && entry.hang.value("dump", "") != "")
-                text += "              dump: " + PathForDisplay(entry.hang.value("dump", "")) + "\n";
-            if (entry.windows.is_array())
-                for (const auto& window : entry.windows)
-                    if (window.is_object() && window.value("picture", "") != "")
-                        text += "              picture: " + PathForDisplay(window.value("picture", "")) + "\n";
+            text += FailureFiles(entry.dump, entry.hang, entry.windows);
         }
         if (failures.size() > failuresShown)
             text += "  ... and " + std::to_string(failures.size() - failuresShown) + " more (see the list)\n";
     }
-    return text;
+    return text + ChecksText(scanned, facts.checkedOnly, list, failuresShown);
 }
 
 }  // namespace heliodrum

@@ -14,9 +14,14 @@ struct SSummaryFacts {
     double seconds = 0;      // the whole scan
     size_t servers = 0;      // servers started
     bool stopped = false;    // the scan was interrupted
+    // The entries of unchanged modules this scan checked without scanning
+    // them again: counted with the checks, not the scans.
+    std::vector<SPluginEntry> checkedOnly;
 };
 
 // `scanned` are the entries this run made; `list` is the whole new list.
+// Checks are counted by status (those this run made, and the list's), and
+// each check this run made that did not pass is named with its problems.
 std::string SummaryText(const std::vector<SPluginEntry>& scanned, const std::vector<SPluginEntry>& list,
                         const SSummaryFacts& facts, size_t slowest = 5, size_t failuresShown = 30);
 

@@ -55,17 +55,6 @@ const SExitCode kExitCodes[] = {
     {0xC000013A, "ended by Ctrl+C or by closing its console"},
 };
 
-// A server's load failure (pipe_protocol::kLoadFailed and a code) with the
-// code in words.
-std::string ExplainLoadFailure(const std::string& reason) {
-    constexpr size_t kMarkerLength = sizeof pipe_protocol::kLoadFailed - 1;
-    if (reason.compare(0, kMarkerLength, pipe_protocol::kLoadFailed) != 0) return reason;
-    const unsigned long code = std::strtoul(reason.c_str() + kMarkerLength, nullptr, 10);
-    for (const SLoadError& error : kLoadErrors)
-        if (error.code == code) return reason + " (" + error.words + ")";
-    return reason;
-}
-
 // A plug-in that calls the host in a loop can send hundreds of thousands of
 // lines; the list keeps the first ones and says how many it left out.
 std::vector<std::string> KeptLines(const std::vector<std::string>& lines) {
@@ -100,7 +89,7 @@ void JudgeFormatAnswer(const SFormatAnswer& answer, SPluginEntry& entry) {
     entry.subPlugins = answer.subPlugins;
     const std::string& error = !answer.error.empty() ? answer.error : answer.errors.empty() ? std::string() : answer.errors.front();
     entry.status = error.empty() ? EScanStatus::kOk : EScanStatus::kFailed;
-    entry.reason = ExplainLoadFailure(error);
+    entry.reason = LoadFailureInWords(error);
 }
 
 void JudgeVst2Answer(const std::vector<std::string>& lines, SPluginEntry& entry) {
@@ -122,10 +111,10 @@ void JudgeVst2Answer(const std::vector<std::string>& lines, SPluginEntry& entry)
     }
     if (!answer.report.error.empty()) {
         entry.status = EScanStatus::kFailed;
-        entry.reason = ExplainLoadFailure(answer.report.error);
+        entry.reason = LoadFailureInWords(answer.report.error);
     } else if (!answer.errors.empty()) {
         entry.status = EScanStatus::kFailed;
-        entry.reason = ExplainLoadFailure(answer.errors.front());
+        entry.reason = LoadFailureInWords(answer.errors.front());
     } else {
         entry.status = EScanStatus::kOk;
         entry.reason.clear();
@@ -201,6 +190,22 @@ std::string ExitCodeInWords(DWORD exitCode) {
         if (known.code == exitCode) return known.words;
     if (exitCode < 0x10000) return "the plug-in's own, as ExitProcess(" + std::to_string(exitCode) + ") gives it";
     return "";
+}
+
+std::string LoadFailureInWords(const std::string& reason) {
+    constexpr size_t kMarkerLength = sizeof pipe_protocol::kLoadFailed - 1;
+    if (reason.compare(0, kMarkerLength, pipe_protocol::kLoadFailed) != 0) return reason;
+    const unsigned long code = std::strtoul(reason.c_str() + kMarkerLength, nullptr, 10);
+    for (const SLoadError& error : kLoadErrors)
+        if (error.code == code) return reason + " (" + error.words + ")";
+    return reason;
+}
+
+std::string CheckRequestLine(const std::wstring& path, bool isSubPlugin, const std::string& subId) {
+    const std::string scan = RequestLine(path, isSubPlugin, subId);
+    const std::string line = pipe_protocol::kCheckPrefix + scan;
+    if (scan.empty() || line.size() > kLongestRequest) return std::string();
+    return line;
 }
 
 std::string RequestLine(const std::wstring& path, bool isSubPlugin, const std::string& subId) {

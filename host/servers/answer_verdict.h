@@ -43,5 +43,12 @@ std::string ExitCodeInWords(DWORD exitCode);
 // The request line for a module or one of its sub-plug-ins, without its line
 // feed; empty when the path is too long to be sent in one request.
 std::string RequestLine(const std::wstring& path, bool isSubPlugin, const std::string& subId);
+// The check request for the plug-in that request line names: the check's
+// prefix and exactly the scan's request; empty when it is too long.
+std::string CheckRequestLine(const std::wstring& path, bool isSubPlugin, const std::string& subId);
+
+// A server's load failure ("Failed to load library, err=126") with the
+// system's code in words; any other reason as it is.
+std::string LoadFailureInWords(const std::string& reason);
 
 }  // namespace heliodrum

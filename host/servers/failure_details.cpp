@@ -16,6 +16,7 @@ Json CrashToJson(const SCrashDescription& crash) {
     json["text"] = crash.text;
     if (!crash.raisedFromModule.empty())
         json["raisedFrom"] = {{"module", crash.raisedFromModule}, {"offset", HexText(crash.raisedFromOffset, 1)}};
+    if (!crash.place.empty()) json["place"] = crash.place;
     return json;
 }
 

@@ -8,7 +8,9 @@
 //               "offset": "0x1A2B", "thread": "main" | "plug-in",
 //               "text": "access violation reading 0x00000000 in plug.dll+0x1A2B",
 //               "raisedFrom": {"module": "plug.dll", "offset": "0x1A2B"} (only for a fault
-//                             inside a system module, when the stack names a frame outside them)}
+//                             inside a system module, when the stack names a frame outside them),
+//               "place": "process, block 3 (1 frame)" (only when the dump names where the server
+//                        was within a longer course: a check's stage and block)}
 //              or, for a dump that cannot be read, {"problem": "..."}
 //   "windows": [{"title": "Licence", "className": "#32770",
 //                "texts": ["Enter your serial number.", "OK"],

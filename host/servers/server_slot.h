@@ -87,6 +87,8 @@ public:
     void Stop(DWORD timeoutMs = 10000);
 
     DWORD ProcessId() const { return m_process.ProcessId(); }
+    // What it may hold before Collect ends with kOverMemory; 0: no limit.
+    uint64_t MemoryLimit() const { return m_memoryLimit; }
     // Borrowed: valid while the slot lives.
     HANDLE ProcessHandle() const { return m_process.ProcessHandle(); }
 

@@ -192,5 +192,40 @@ TEST(CrashDescription, TheFiltersNoteNamesWhatTheCodeHides) {
     }
 }
 
+// The server names in the UTF-16 comment stream where within a check it was
+// (its stage and block); it sits beside the filter's note and changes nothing
+// of what the crash is called.
+TEST(CrashDescription, TheDumpsPlaceIsTakenAsItSaysIt) {
+    const struct {
+        const char* what;
+        std::u16string place;
+        bool unterminated;
+        const char* note;
+        std::string expected;
+        const char* text;
+    } cases[] = {
+        {"a place", u"process, block 3 (1 frame)", false, "", "process, block 3 (1 frame)",
+         "illegal instruction in plug.dll+0x1A2B"},
+        {"a place beside the note", u"restart at 96000 Hz, block 5 (128 frames)", false, "heliodrum: stack-overflow",
+         "restart at 96000 Hz, block 5 (128 frames)", "stack overflow in plug.dll+0x1A2B"},
+        {"beyond ASCII", u"\u00e9tat, bloc 2", false, "", "\xC3\xA9tat, bloc 2", "illegal instruction in plug.dll+0x1A2B"},
+        {"without its zero: up to the stream's end", u"state", true, "", "state",
+         "illegal instruction in plug.dll+0x1A2B"},
+        {"none", u"", false, "", "", "illegal instruction in plug.dll+0x1A2B"},
+    };
+    for (const auto& test : cases) {
+        CDumpBuilder builder;
+        builder.code = 0xC000001D;
+        builder.parameters = {};
+        builder.place = test.place;
+        builder.placeUnterminated = test.unterminated;
+        builder.comment = test.note;
+        const SCrashDescription crash = DescribeCrash(builder.Build());
+        ASSERT_TRUE(crash.readable) << test.what << ": " << crash.problem;
+        EXPECT_EQ(test.expected, crash.place) << test.what;
+        EXPECT_EQ(test.text, crash.text) << test.what;
+    }
+}
+
 }  // namespace
 }  // namespace heliodrum

@@ -47,6 +47,10 @@ public:
     uint64_t address = 0x10001A2B;
     std::vector<uint64_t> parameters = {1, 0};
     std::string comment;  // a comment stream (CommentStreamA) with this text and its zero; empty: none
+    // a UTF-16 comment stream (CommentStreamW) with these units and, unless
+    // `placeUnterminated`, their zero; empty: none
+    std::u16string place;
+    bool placeUnterminated = false;
     std::vector<uint8_t> exceptionContext;  // the faulting thread's CONTEXT at the fault; empty: none
     std::vector<SModule> modules = {{0x10000000, 0x8000, u"C:\\plugins\\plug.dll"},
                                     {0x7FF000000000, 0x100000, u"C:\\windows\\system32\\ntdll.dll"}};
@@ -60,7 +64,8 @@ public:
         std::vector<std::pair<uint32_t, std::function<void()>>> streams;
         bytes.clear();
         const uint32_t count =
-            static_cast<uint32_t>(withException) + withModules + withThreads + withSystemInfo + !comment.empty();
+            static_cast<uint32_t>(withException) + withModules + withThreads + withSystemInfo + !comment.empty() +
+            !place.empty();
         Put32(signature);
         Put32(0xA793);
         Put32(count);
@@ -100,6 +105,12 @@ public:
             bytes.insert(bytes.end(), comment.begin(), comment.end());
             bytes.push_back(0);
             stream(CommentStreamA, at);
+        }
+        if (!place.empty()) {
+            const size_t at = bytes.size();
+            for (char16_t unit : place) Put16(unit);
+            if (!placeUnterminated) Put16(0);
+            stream(CommentStreamW, at);
         }
         if (withSystemInfo) {
             systemAt = bytes.size();

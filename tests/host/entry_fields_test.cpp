@@ -65,5 +65,15 @@ TEST(EntryFields, NameVendorAndSubIdComeFromTheReportTheFormatKeeps) {
     }
 }
 
+TEST(EntryFields, TheChecksStatusIsEmptyForAnEntryNeverChecked) {
+    SPluginEntry entry = Vst2(true);
+    EXPECT_EQ("", heliodrum::EntryField(entry, EEntryField::kCheckStatus));
+    for (heliodrum::ECheckStatus status : heliodrum::kAllCheckStatuses) {
+        entry.check = heliodrum::SPluginCheck();
+        entry.check->status = status;
+        EXPECT_EQ(heliodrum::CheckStatusName(status), heliodrum::EntryField(entry, EEntryField::kCheckStatus));
+    }
+}
+
 }  // namespace
 }  // namespace heliodrum_test

@@ -11,6 +11,7 @@
 #include "host/list/plugin_list.h"
 #include "host/scanner/scan_command.h"
 #include "host/files_and_texts/utf8_text.h"
+#include "tests/host/scan_folder.h"
 #include "tests/support/test_files.h"
 
 namespace heliodrum_test {
@@ -19,63 +20,6 @@ namespace {
 using heliodrum::EScanStatus;
 using heliodrum::SPluginEntry;
 
-const double kTimeoutSeconds = 5;
-
-std::wstring PluginsOfThisBuild() {
-    const std::wstring dll = TestPluginPath("plain_effect");
-    return dll.substr(0, dll.find_last_of(L'\\'));
-}
-
-// Copies a file or a whole bundle folder.
-void CopyTree(const std::wstring& from, const std::wstring& to) {
-    const DWORD attributes = GetFileAttributesW(from.c_str());
-    ASSERT_NE(INVALID_FILE_ATTRIBUTES, attributes) << heliodrum::ToUtf8(from);
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        ASSERT_TRUE(CopyFileW(from.c_str(), to.c_str(), FALSE)) << heliodrum::ToUtf8(from);
-        return;
-    }
-    CreateDirectoryW(to.c_str(), nullptr);
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((from + L"\\*").c_str(), &found);
-    ASSERT_NE(INVALID_HANDLE_VALUE, search);
-    do {
-        const std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..") CopyTree(from + L"\\" + name, to + L"\\" + name);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-}
-
-class CFormatFolder {
-public:
-    CFormatFolder() : m_plugins(L"plugins"), m_output(L"output") {}
-    void Add(const wchar_t* name) { CopyTree(PluginsOfThisBuild() + L"\\" + name, m_plugins.Path() + L"\\" + name); }
-    heliodrum::SScanOptions Options() const {
-        heliodrum::SScanOptions options;
-        options.folders = {m_plugins.Path()};
-        options.listPath = m_output.Path() + L"\\list.json";
-        options.dumpFolder = m_output.Path() + L"\\dumps";
-        options.serverX86 = options.serverX64 = ServerOfThisBuild();
-        options.jobs = 2;
-        options.timeoutSeconds = kTimeoutSeconds;
-        options.progress = heliodrum::EProgressStyle::kQuiet;
-        return options;
-    }
-
-private:
-    CScratchFolder m_plugins;
-    CScratchFolder m_output;
-};
-
-// Entries by "file" or "file>subId".
-std::map<std::string, SPluginEntry> ByName(const std::vector<SPluginEntry>& entries) {
-    std::map<std::string, SPluginEntry> named;
-    for (const SPluginEntry& entry : entries) {
-        const std::string file = entry.path.substr(entry.path.find_last_of('\\') + 1);
-        named[entry.isSubPlugin ? file + ">" + entry.subId : file] = entry;
-    }
-    return named;
-}
-
 bool Warns(const SPluginEntry& entry, const std::string& part) {
     for (const std::string& line : entry.warn)
         if (line.find(part) != std::string::npos) return true;
@@ -83,7 +27,7 @@ bool Warns(const SPluginEntry& entry, const std::string& part) {
 }
 
 TEST(FormatScan, Vst3ModulesTheirClassesAndTheirFailures) {
-    CFormatFolder folder;
+    CScanFolder folder;
     for (const wchar_t* name : {L"vst3_multi_class.vst3", L"vst3_single_file.vst3", L"vst3_create_fails.vst3",
                                 L"vst3_init_dll_fails.vst3", L"vst3_factory_null.vst3", L"vst3_initialize_faults.vst3",
                                 L"vst3_factory_hangs.vst3", L"vst3_module_info_lies.vst3"})
@@ -132,7 +76,7 @@ TEST(FormatScan, Vst3ModulesTheirClassesAndTheirFailures) {
 }
 
 TEST(FormatScan, TrustedModuleInfoListsABundleWithoutLoadingIt) {
-    CFormatFolder folder;
+    CScanFolder folder;
     folder.Add(L"vst3_module_info.vst3");
     heliodrum::SScanOptions options = folder.Options();
     options.trustModuleInfo = true;
@@ -148,7 +92,7 @@ TEST(FormatScan, TrustedModuleInfoListsABundleWithoutLoadingIt) {
 }
 
 TEST(FormatScan, ClapModulesTheirPluginsAndTheirFailures) {
-    CFormatFolder folder;
+    CScanFolder folder;
     for (const wchar_t* name : {L"effect_and_synth.clap", L"init_fails.clap", L"create_faults.clap",
                                 L"too_old_version.clap", L"midi_effect.clap"})
         folder.Add(name);

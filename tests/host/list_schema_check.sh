@@ -5,8 +5,10 @@
 # every format among them present. The plug-ins: every VST3 and CLAP module
 # but those that hang or crash (each takes seconds), and VST 2 plug-ins that
 # answer, refuse, hang, crash and forge answers, and a file that is no module.
-# The schema must also reject lists that break it, so a schema that lets
-# everything through fails here too.
+# A second scan with checks (a few plug-ins of each format, one whose check
+# crashes and one whose check hangs) must validate too, with each check shape
+# there. The schema must also reject lists that break it, so a schema that
+# lets everything through fails here too.
 #
 # usage: list_schema_check.sh x86|x64 <bin folder> <work folder>
 set -uo pipefail
@@ -30,21 +32,55 @@ for module in "$bin"/plugins/*.vst3 "$bin"/plugins/*.clap; do
   case $module in *.vst3) formats+=,vst3 ;; *) formats+=,clap ;; esac
 done
 echo "plain text, long enough to stand where a module's headers would be" >"$work/plugins/not_a_module.dll"
+mkdir -p "$work/checked" || fail "cannot use $work/checked"
+for name in plain_effect shell bad_magic second_load_faults second_load_hangs; do
+  cp "$bin/plugins/$name.dll" "$work/checked/" || fail "missing test plug-in $name.dll"
+done
+cp -r "$bin/plugins/vst3_multi_class.vst3" "$bin/plugins/effect_and_synth.clap" "$work/checked/" ||
+  fail "missing the VST3 or CLAP test plug-in"
 
 windows() { printf 'Z:%s' "${1//\//\\}"; }
 timeout 600 "$loader" "$bin/heliodrum-scan.exe" --timeout 5 --progress plain --list "$(windows "$work/list.json")" \
   "$(windows "$work/plugins")" </dev/null >"$work/scan.txt" 2>&1 ||
   fail "the scan failed: $(tail -30 "$work/scan.txt")"
+timeout 600 "$loader" "$bin/heliodrum-scan.exe" --timeout 5 --check --check-timeout 10 --progress plain \
+  --list "$(windows "$work/checked.json")" "$(windows "$work/checked")" </dev/null >"$work/checked.txt" 2>&1 ||
+  fail "the scan with checks failed: $(tail -30 "$work/checked.txt")"
 
-/usr/bin/python3 - "$root/host/plugin-list.schema.json" "$work/list.json" "$formats" <<'PYTHON' ||
-import copy, json, sys
+/usr/bin/python3 - "$root/host/plugin-list.schema.json" "$work/list.json" "$formats" "$work/checked.json" <<'PYTHON' ||
+import copy, json, ntpath, sys
 from jsonschema import Draft202012Validator
-schema, plugin_list = (json.load(open(path, encoding="utf-8")) for path in sys.argv[1:3])
+schema, plugin_list, checked_list = (json.load(open(path, encoding="utf-8")) for path in sys.argv[1:3] + sys.argv[4:5])
 formats = set(sys.argv[3].split(","))  # with repeats, one per module placed
 validator = Draft202012Validator(schema)
 problems = [f"{'/'.join(map(str, error.absolute_path))}: {error.message}"
             for error in validator.iter_errors(plugin_list)]
+problems += [f"checked list: {'/'.join(map(str, error.absolute_path))}: {error.message}"
+             for error in validator.iter_errors(checked_list)]
 entries = plugin_list["plugins"]
+if any("check" in e for e in entries):
+    problems.append("a scan without checks checked something")
+
+# the scan with checks: one plug-in each is checked, a module of several or
+# a failed scan never; the crash and the hang are the checks', not the scans'
+checked = checked_list["plugins"]
+def name(e):
+    return ntpath.basename(e["path"]) + (">" + e["subId"] if e["subId"] is not None else "")
+for e in checked:
+    one_plugin = e["status"] == "ok" and (e["subId"] is not None or (
+        e["format"] == "vst2" and (e["report"] or {}).get("category") != 10))
+    if one_plugin != ("check" in e):
+        problems.append(f"{name(e)}: {'not ' if one_plugin else ''}checked")
+check_statuses = {e["check"]["status"] for e in checked if "check" in e}
+for status in ("crashed", "timeout"):
+    if status not in check_statuses:
+        problems.append(f"no check has status {status}; statuses {sorted(check_statuses)}")
+for e in checked:
+    if e["status"] != "ok" and ntpath.basename(e["path"]).startswith("second_load"):
+        problems.append(f"{name(e)}: its check changed its scan's status to {e['status']}")
+checked_formats = {e["format"] for e in checked if "check" in e}
+if checked_formats != {"vst2", "vst3", "clap"}:
+    problems.append(f"checks of {sorted(checked_formats)} only")
 
 # what the test plug-ins lead to: a clean scan, a refusal, a hang, a crash,
 # forged answer lines, a file that is no module
@@ -98,13 +134,41 @@ mutations = {
                                              "offset": "0x0", "thread": "main", "text": "t"}),
     "a window without its picture": put("windows", [{"title": "t", "className": "c", "texts": [], "message": ""}]),
 }
+# checks that break it, in the checked list
+crashed = next(i for i, e in enumerate(checked) if e.get("check", {}).get("status") == "crashed")
+def check_of(l):
+    return l["plugins"][crashed]["check"]
+def broken_check(change):
+    copied = copy.deepcopy(checked_list)
+    change(check_of(copied))
+    return copied
+def without_crash(c):
+    c.pop("dump", None)
+    c.pop("crash", None)
+    return c
+check_mutations = {
+    "a check of a status of its own": lambda c: c.update(status="fine"),
+    "a check of a stage of its own": lambda c: c.update(stage="warm-up"),
+    "a check that passed with problems": lambda c: without_crash(c).update(status="passed"),
+    "a check that failed without a problem": lambda c: without_crash(c).update(status="failed", problems=[]),
+    "a crash's dump on a check that did not crash": lambda c: c.update(status="failed"),
+    "a check without its time": lambda c: c.pop("seconds"),
+    "a check with a member of its own": lambda c: c.update(colour="red"),
+    "a peak that is a text": lambda c: c.update(peakDb="loud"),
+    "a tail below -1": lambda c: c.update(tail=-2),
+    "a sample rate that is a text": lambda c: c.update(sampleRates=["48000"]),
+}
+for what, change in check_mutations.items():
+    if validator.is_valid(broken_check(change)):
+        problems.append(f"the schema accepts {what}")
 for what, change in mutations.items():
     if validator.is_valid(broken(change)):
         problems.append(f"the schema accepts {what}")
 
 for problem in problems:
     print(problem)
-print(f"{len(entries)} entries, statuses {sorted(statuses)}, formats {sorted(listed)}")
+print(f"{len(entries)} entries, statuses {sorted(statuses)}, formats {sorted(listed)}; "
+      f"{sum('check' in e for e in checked)} checks of {len(checked)} entries, statuses {sorted(check_statuses)}")
 sys.exit(1 if problems else 0)
 PYTHON
   fail "the scanner's list and the schema disagree (above); the list is $work/list.json"

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -61,6 +62,21 @@ std::vector<SPluginEntry> SampleEntries() {
     vst3Class.status = EScanStatus::kOk;
     vst3Class.hasReport = true;
     vst3Class.formatReport = {{"format", "vst3"}, {"name", "Delay"}, {"subCategories", {"Fx", "Delay"}}, {"numInputs", 2}};
+    heliodrum::SPluginCheck passed;
+    passed.status = heliodrum::ECheckStatus::kPassed;
+    passed.stage = "facts";
+    passed.sampleRates = {48000, 96000, 44100};
+    passed.latency = 64;
+    passed.tail = -1;
+    passed.parameters = 7;
+    passed.editor = true;
+    passed.stateCompared = passed.stateRoundTrip = true;
+    passed.silent = false;
+    passed.peakDb = -11.52;
+    passed.realtimeFactor = 0.0042;
+    passed.seconds = 2.5;
+    passed.madeThisScan = true;
+    vst3Class.check = passed;
     SPluginEntry clapPlugin = vst3Class;
     clapPlugin.format = heliodrum::EModuleFormat::kClap;
     clapPlugin.path = "C:\\CLAP\\synth.clap";
@@ -68,6 +84,13 @@ std::vector<SPluginEntry> SampleEntries() {
     clapPlugin.subId = "com.example.synth > \"two\"";
     clapPlugin.formatReport = {{"format", "clap"}, {"features", {"instrument"}}};
     clapPlugin.missing = true;
+    heliodrum::SPluginCheck crashed;
+    crashed.status = heliodrum::ECheckStatus::kCrashed;
+    crashed.stage = "process";
+    crashed.problems = {"crashed in process, block 3 (1 frame): access violation writing 0x00000000 in synth.clap+0x10"};
+    crashed.dump = "C:\\dumps\\ScanServer-x64.mdmp";
+    crashed.crash = {{"code", "0xC0000005"}, {"place", "process, block 3 (1 frame)"}};
+    clapPlugin.check = crashed;
     return {shell, sub, vst3Class, clapPlugin};
 }
 
@@ -99,6 +122,16 @@ TEST(PluginList, RoundTripsEveryFieldThroughValidJson) {
     EXPECT_EQ("com.example.synth > \"two\"", json["plugins"][3]["subId"]);
     EXPECT_EQ(true, json["plugins"][3]["missing"]);
     EXPECT_FALSE(json["plugins"][2].contains("missing")) << "an entry whose file is there has no such member";
+    EXPECT_FALSE(json["plugins"][0].contains("check")) << "an entry never checked has no check";
+    const nlohmann::json& check = json["plugins"][2]["check"];
+    EXPECT_EQ("passed", check["status"]);
+    EXPECT_EQ(-1, check["tail"]);
+    EXPECT_EQ(true, check["stateRoundTrip"]);
+    EXPECT_DOUBLE_EQ(-11.52, check["peakDb"].get<double>());
+    EXPECT_FALSE(check.contains("madeThisScan")) << "whether this scan made it is no member of the list";
+    EXPECT_TRUE(json["plugins"][3]["check"]["stateRoundTrip"].is_null()) << "never compared";
+    EXPECT_TRUE(json["plugins"][3]["check"]["peakDb"].is_null()) << "silent";
+    EXPECT_EQ("process, block 3 (1 frame)", json["plugins"][3]["check"]["crash"]["place"]);
 
     std::vector<SPluginEntry> back;
     size_t skipped = 99;
@@ -107,6 +140,43 @@ TEST(PluginList, RoundTripsEveryFieldThroughValidJson) {
     EXPECT_EQ(0u, skipped);
     ASSERT_EQ(4u, back.size());
     EXPECT_EQ(text, heliodrum::ListToJsonText(back)) << "nothing lost on the way back";
+}
+
+// A check that cannot be read costs the check, never the entry: the plug-in
+// is checked again by the next scan that asks for checks.
+TEST(PluginList, ACheckThatCannotBeReadIsDroppedAndItsEntryKept) {
+    const std::vector<SPluginEntry> entries = SampleEntries();
+    const nlohmann::json good = nlohmann::json::parse(heliodrum::ListToJsonText(entries));
+    const auto put = [](const char* key, nlohmann::json value) {
+        return [key, value](nlohmann::json& check) { check[key] = value; };
+    };
+    const struct {
+        const char* what;
+        std::function<void(nlohmann::json&)> change;
+    } cases[] = {
+        {"a status of its own", put("status", "fine")},
+        {"a stage of its own", put("stage", "warm-up")},
+        {"problems that are a text", put("problems", "none")},
+        {"a latency with a fraction", put("latency", 1.5)},
+        {"a sample rate that is a text", put("sampleRates", nlohmann::json::array({"48000"}))},
+        {"a peak that is a text", put("peakDb", "loud")},
+        {"a round trip that is a number", put("stateRoundTrip", 1)},
+        {"no time", [](nlohmann::json& check) { check.erase("seconds"); }},
+        {"a check that is a list", [](nlohmann::json& check) { check = nlohmann::json::array(); }},
+    };
+    for (const auto& test : cases) {
+        nlohmann::json broken = good;
+        test.change(broken["plugins"][2]["check"]);
+        std::vector<SPluginEntry> back;
+        size_t skipped = 99;
+        std::string problem;
+        ASSERT_TRUE(heliodrum::ListFromJsonText(broken.dump(), back, skipped, problem)) << test.what << ": " << problem;
+        EXPECT_EQ(0u, skipped) << test.what;
+        ASSERT_EQ(4u, back.size()) << test.what;
+        EXPECT_FALSE(back[2].check.has_value()) << test.what;
+        EXPECT_EQ(EScanStatus::kOk, back[2].status) << test.what;
+        EXPECT_TRUE(back[3].check.has_value()) << test.what << ": another entry's check stays";
+    }
 }
 
 TEST(PluginList, AModuleFileIsGoneWhenTheFileAServerLoadsIsNotThere) {

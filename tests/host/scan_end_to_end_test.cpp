@@ -14,6 +14,7 @@
 #include "host/scanner/scan_command.h"
 #include "host/servers/server_process.h"
 #include "host/files_and_texts/utf8_text.h"
+#include "tests/host/scan_folder.h"
 #include "tests/support/test_files.h"
 
 namespace heliodrum_test {
@@ -21,50 +22,6 @@ namespace {
 
 using heliodrum::EScanStatus;
 using heliodrum::SPluginEntry;
-
-// Long enough for any well-behaved request here, also emulated; short enough
-// that the plug-ins that hang do not hold the suite up.
-const double kTimeoutSeconds = 5;
-
-class CScanFolder {
-public:
-    CScanFolder() : m_plugins(L"plugins"), m_output(L"output") {
-        CreateDirectoryW((Plugins() + L"\\more").c_str(), nullptr);
-    }
-
-    std::wstring Plugins() const { return m_plugins.Path(); }
-
-    void Copy(const char* name, const wchar_t* as) {
-        const std::wstring target = Plugins() + L"\\" + as;
-        ASSERT_TRUE(CopyFileW(TestPluginPath(name).c_str(), target.c_str(), FALSE)) << name << " " << GetLastError();
-    }
-
-    heliodrum::SScanOptions Options(unsigned jobs = 2) const {
-        heliodrum::SScanOptions options;
-        options.folders = {Plugins()};
-        options.listPath = m_output.Path() + L"\\list.json";
-        options.dumpFolder = m_output.Path() + L"\\dumps";
-        options.serverX86 = options.serverX64 = ServerOfThisBuild();
-        options.jobs = jobs;
-        options.timeoutSeconds = kTimeoutSeconds;
-        options.progress = heliodrum::EProgressStyle::kQuiet;
-        return options;
-    }
-
-private:
-    CScratchFolder m_plugins;
-    CScratchFolder m_output;
-};
-
-// Entries by "file.dll" or "file.dll>0000002A".
-std::map<std::string, SPluginEntry> ByName(const std::vector<SPluginEntry>& entries) {
-    std::map<std::string, SPluginEntry> named;
-    for (const SPluginEntry& entry : entries) {
-        const std::string file = entry.path.substr(entry.path.find_last_of('\\') + 1);
-        named[entry.isSubPlugin ? file + ">" + entry.subId : file] = entry;
-    }
-    return named;
-}
 
 bool Holds(const std::vector<std::string>& lines, const std::string& line) {
     for (const std::string& candidate : lines)
@@ -182,7 +139,7 @@ TEST(ScanEndToEnd, EveryModuleAndSubPluginGetsAStatusAndAReRunAsksNoServer) {
     ASSERT_TRUE(hangs.hang.is_object());
     EXPECT_NE(INVALID_FILE_ATTRIBUTES,
               GetFileAttributesW(heliodrum::FromUtf8(hangs.hang.value("dump", "")).c_str())) << hangs.hang.dump();
-    EXPECT_GE(hangs.seconds, kTimeoutSeconds - 0.1);
+    EXPECT_GE(hangs.seconds, kScanTimeoutSeconds - 0.1);
     EXPECT_TRUE(Holds(hangs.info, "Calling entry point...")) << "the progress before the hang is kept";
     ExpectCrash(entries["entry_faults.dll"], "entry point fault", "entry_faults.dll", "main");
     ExpectCrash(entries["entry_thread_faults.dll"], "a plug-in thread's fault", "entry_thread_faults.dll", "plug-in");

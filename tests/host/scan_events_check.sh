@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The live events of a scan against the installed events schema:
-# heliodrum-scan --progress json runs on test plug-ins that crash, hang and
-# scan cleanly (VST 2 plain and shell, a VST3 bundle with several classes, a
-# CLAP module with two plug-ins). Its output must
+# heliodrum-scan --progress json --check runs on test plug-ins that crash,
+# hang and scan cleanly (VST 2 plain and shell, a VST3 bundle with several
+# classes, a CLAP module with two plug-ins, and one that scans cleanly and
+# crashes its check), checking each plug-in that scans ok. Its output must
 # be JSON Lines and nothing else, each line an event the schema accepts as
 # installed in share/heliodrum (its entries checked through the list's schema
 # beside it), numbered 1..N; the events must tell the same story as the list
@@ -33,20 +34,20 @@ for file in scan-events.schema.json plugin-list.schema.json; do
   [ -f "$schemas/$file" ] || fail "the prefix lacks share/heliodrum/$file"
 done
 
-for name in plain_effect shell entry_faults entry_hangs; do
+for name in plain_effect shell entry_faults entry_hangs second_load_faults; do
   cp "$bin/plugins/$name.dll" "$work/plugins/" || fail "missing test plug-in $name.dll"
 done
 cp -r "$bin/plugins/vst3_multi_class.vst3" "$bin/plugins/effect_and_synth.clap" "$work/plugins/" ||
   fail "missing the VST3 or CLAP test plug-in"
 
 windows() { printf 'Z:%s' "${1//\//\\}"; }
-scan() {  # <events file> <folder>
+scan() {  # <events file> <folder> [option...]
   # wide enough for a well-behaved request also under the emulator; the hang takes this long
-  timeout 600 "$loader" "$bin/heliodrum-scan.exe" --progress json --timeout 5 --jobs 2 \
+  timeout 600 "$loader" "$bin/heliodrum-scan.exe" --progress json --timeout 5 --jobs 2 "${@:3}" \
     --list "$(windows "$work/list.json")" "$(windows "$2")" </dev/null >"$1" 2>"$work/stderr.txt" ||
     fail "the scan failed (exit $?): $(tail -c 2000 "$1") $(tail -20 "$work/stderr.txt")"
 }
-scan "$work/events.jsonl" "$work/plugins"
+scan "$work/events.jsonl" "$work/plugins" --check --check-timeout 30
 cp "$work/list.json" "$work/first-list.json"
 mkdir -p "$work/elsewhere" && cp "$bin/plugins/plain_effect.dll" "$work/elsewhere/moved.dll" &&
   rm "$work/plugins/plain_effect.dll" || fail "cannot move plain_effect.dll"
@@ -198,6 +199,38 @@ for event in events:
 if failures:
     problems.append(f"failures without an entry: {list(failures)}")
 
+# each plug-in that scanned ok was checked: started, then finished with the
+# check its entry keeps, and counted at the end
+checks_started = {(e["path"], e["subId"]): e for e in by_type["check-started"]}
+checks_finished = {(e["path"], e["subId"]): e for e in by_type["check-finished"]}
+if len(checks_started) != len(by_type["check-started"]) or len(checks_finished) != len(by_type["check-finished"]):
+    problems.append("a plug-in was checked twice")
+for entry in finished:
+    key = (entry["path"], entry["subId"])
+    one_plugin = entry["status"] == "ok" and (entry["subId"] is not None or (
+        entry["format"] == "vst2" and (entry["report"] or {}).get("category") != 10))
+    if one_plugin != ("check" in entry) or one_plugin != (key in checks_finished):
+        problems.append(f"{key}: {'not ' if one_plugin else ''}checked ({'check' in entry}, {key in checks_finished})")
+        continue
+    if not one_plugin:
+        continue
+    started_event, finished_event = checks_started.get(key), checks_finished[key]
+    if started_event is None or started_event["seq"] > finished_event["seq"]:
+        problems.append(f"{key}: its check finished without starting first")
+    elif started_event["worker"] != finished_event["worker"]:
+        problems.append(f"{key}: its check started on worker {started_event['worker']} and finished on another")
+    if finished_event["check"] != entry["check"]:
+        problems.append(f"{key}: the check told is not the entry's")
+check_statuses = collections.Counter(e["check"]["status"] for e in by_type["check-finished"])
+expected_checks = {status: check_statuses.get(status, 0) for status in ("passed", "failed", "crashed", "timeout", "error")}
+if end.get("byCheckStatus") != expected_checks:
+    problems.append(f"scan-ended counts checks {end.get('byCheckStatus')}, the events {expected_checks}")
+crashed_checks = [e for e in by_type["check-finished"] if e["check"]["status"] == "crashed"]
+if not crashed_checks or "crash" not in crashed_checks[0]["check"]:
+    problems.append(f"no check crashed with its crash told: {dict(check_statuses)}")
+if found.get("toCheck") != 0:
+    problems.append(f"a first scan found modules to check without a scan: {found}")
+
 # what the plug-ins lead to
 for status in ("ok", "crashed", "timeout"):
     if not statuses.get(status):
@@ -225,11 +258,19 @@ def drop(key):
     return lambda event: event.pop(key)
 sub_request = first("request-started", lambda e: e["subId"] is not None)
 crash = first("failure", lambda e: "crash" in e)
+sub_check = first("check-started", lambda e: e["subId"] is not None)
+crashed_check = crashed_checks[0] if crashed_checks else first("check-finished")
 mutations = {
+    "a sub-plug-in check without its name": (sub_check, drop("subName")),
+    "a check started without its server": (sub_check, drop("serverProcessId")),
+    "a check finished without its check": (crashed_check, drop("check")),
+    "a check of a status of its own": (crashed_check, lambda e: e["check"].update(status="fine")),
+    "a check finished of no architecture": (crashed_check, put("architecture", "")),
+    "a scan end that counts a check status of its own": (end, lambda e: e["byCheckStatus"].update(fine=1)),
     "an unknown type": (started, put("type", "scan-paused")),
     "a seq of 0": (started, put("seq", 0)),
     "a seq that is a text": (started, put("seq", "1")),
-    "another events version": (started, put("eventsVersion", 2)),
+    "another events version": (started, put("eventsVersion", 3)),
     "another list version": (started, put("listVersion", 3)),
     "modules found of a format of its own": (found, lambda e: e["byFormat"].update(au=1)),
     "a negative count": (found, put("toScan", -1)),
@@ -287,7 +328,7 @@ for member, value in {"missing": 1, "listEntries": len(listed) + 2, "entries": 2
 
 for problem in problems[:40]:
     print(problem)
-print(f"{len(events)} events ({', '.join(f'{k} {len(v)}' for k, v in by_type.items())}); "
+print(f"{len(events)} events ({', '.join(f'{k} {len(v)}' for k, v in by_type.items())}); checks {dict(check_statuses)}; "
       f"{len(listed)} list entries, statuses {dict(statuses)}; then {len(events_2)} events, "
       f"{end_2.get('missing')} missing of {len(listed_2)} list entries")
 sys.exit(1 if problems else 0)

@@ -267,3 +267,105 @@ TEST(ScanPlan, AListLockInAFolderThatIsNotThereIsRefusedAtOnce) {
 
 }  // namespace
 }  // namespace heliodrum_test
+
+namespace heliodrum_test {
+namespace {
+
+// One plug-in of a VST 2 module that is no shell, ok, checked or not.
+SPluginEntry Effect(EScanStatus status, bool checked) {
+    SPluginEntry entry = Entry("C:\\p\\fx.dll", status);
+    entry.hasReport = true;
+    entry.report.category = 1;
+    if (checked) {
+        entry.check = heliodrum::SPluginCheck();
+        entry.check->status = heliodrum::ECheckStatus::kFailed;
+        entry.check->problems = {"the check the last list holds"};
+    }
+    return entry;
+}
+
+// A module whose file is unchanged keeps its check and is not checked again
+// unless checks are asked for again; one owed a check gets it without a new
+// scan; a changed file is another plug-in, whose old check says nothing.
+TEST(ScanPlan, ChecksStayWithAnUnchangedFileAndOwedOnesAreMadeWithoutANewScan) {
+    const struct {
+        const char* what;
+        EScanStatus status;
+        bool checked;
+        uint64_t size;
+        bool check, recheck, rescan;
+        bool scanned, checkedOnly, keptForTheScan;
+    } cases[] = {
+        {"no checks asked", EScanStatus::kOk, false, 100, false, false, false, false, false, false},
+        {"--check, never checked", EScanStatus::kOk, false, 100, true, false, false, false, true, false},
+        {"--check, checked", EScanStatus::kOk, true, 100, true, false, false, false, false, false},
+        {"--recheck, checked", EScanStatus::kOk, true, 100, true, true, false, false, true, false},
+        {"--rescan, checked", EScanStatus::kOk, true, 100, false, false, true, true, false, true},
+        {"--rescan --check, checked", EScanStatus::kOk, true, 100, true, false, true, true, false, true},
+        {"--rescan --recheck, checked", EScanStatus::kOk, true, 100, true, true, true, true, false, false},
+        {"file changed, checked", EScanStatus::kOk, true, 101, true, false, false, true, false, false},
+        {"--check, its scan failed", EScanStatus::kFailed, false, 100, true, false, false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        heliodrum::SPlanOptions options;
+        options.check = c.check;
+        options.recheck = c.recheck;
+        options.rescanAll = c.rescan;
+        const heliodrum::SScanPlan plan = heliodrum::PlanScan({Effect(c.status, c.checked)},
+                                                              {Module(L"C:\\p\\fx.dll", c.size)}, {L"C:\\p"}, options);
+        EXPECT_EQ(c.scanned, Scans(plan, L"C:\\p\\fx.dll")) << c.what;
+        ASSERT_EQ(c.checkedOnly ? 1u : 0u, plan.toCheck.size()) << c.what;
+        EXPECT_EQ(c.scanned || c.checkedOnly ? 0u : 1u, plan.entries.size()) << c.what << ": kept as they are";
+        EXPECT_EQ(c.scanned ? 0u : 1u, plan.unchanged) << c.what;
+        if (c.checkedOnly) {
+            ASSERT_EQ(1u, plan.toCheck[0].entries.size()) << c.what;
+            EXPECT_EQ(c.checked, plan.toCheck[0].entries[0].check.has_value()) << c.what << ": as the list holds it";
+        }
+        if (!c.scanned && !c.checkedOnly) {
+            EXPECT_EQ(c.checked, plan.entries[0].check.has_value()) << c.what << ": the check stays";
+        }
+        const auto kept = plan.keptChecks.find(heliodrum::ModuleKey(L"C:\\p\\fx.dll", heliodrum::EModuleFormat::kVst2, "x64"));
+        ASSERT_EQ(c.keptForTheScan, kept != plan.keptChecks.end()) << c.what;
+        if (c.keptForTheScan) {
+            const heliodrum::SPluginCheck* check = heliodrum::KeptCheckOf(kept->second, Effect(EScanStatus::kOk, false));
+            ASSERT_NE(nullptr, check) << c.what;
+            EXPECT_EQ(std::vector<std::string>{"the check the last list holds"}, check->problems) << c.what;
+        }
+    }
+}
+
+// Only one plug-in whose scan is ok is checked: a shell is no plug-in of its
+// own, a VST3 or CLAP module's plug-ins are its classes and descriptors.
+TEST(ScanPlan, OnlyOnePlugInThatScannedOkIsCheckable) {
+    using heliodrum::EModuleFormat;
+    const struct {
+        const char* what;
+        EModuleFormat format;
+        bool sub;
+        EScanStatus status;
+        int32_t category;  // of a VST 2 report; -1: none
+        bool checkable;
+    } cases[] = {
+        {"a VST 2 effect", EModuleFormat::kVst2, false, EScanStatus::kOk, 1, true},
+        {"a VST 2 synth", EModuleFormat::kVst2, false, EScanStatus::kOk, 2, true},
+        {"a VST 2 shell", EModuleFormat::kVst2, false, EScanStatus::kOk, 10, false},
+        {"a VST 2 shell's sub-plug-in", EModuleFormat::kVst2, true, EScanStatus::kOk, 1, true},
+        {"a VST 2 effect that failed", EModuleFormat::kVst2, false, EScanStatus::kFailed, 1, false},
+        {"a VST 2 sub-plug-in that crashed", EModuleFormat::kVst2, true, EScanStatus::kCrashed, -1, false},
+        {"a VST3 module", EModuleFormat::kVst3, false, EScanStatus::kOk, -1, false},
+        {"a VST3 audio class", EModuleFormat::kVst3, true, EScanStatus::kOk, -1, true},
+        {"a CLAP module", EModuleFormat::kClap, false, EScanStatus::kOk, -1, false},
+        {"a CLAP plug-in", EModuleFormat::kClap, true, EScanStatus::kOk, -1, true},
+        {"a CLAP plug-in that timed out", EModuleFormat::kClap, true, EScanStatus::kTimeout, -1, false},
+    };
+    for (const auto& c : cases) {
+        SPluginEntry entry = Entry("C:\\p\\m", c.status, c.sub);
+        entry.format = c.format;
+        entry.hasReport = c.category >= 0;
+        entry.report.category = c.category;
+        EXPECT_EQ(c.checkable, heliodrum::IsCheckable(entry)) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace heliodrum_test

@@ -27,6 +27,58 @@ SPluginEntry Entry(const char* path, EScanStatus status, double seconds, const c
     return entry;
 }
 
+// Checks are counted apart from the scans (those this scan made and the
+// list's), and each check this scan made that did not pass is named with all
+// its problems and its dump; a check kept from an earlier scan is not.
+TEST(ScanSummary, CountsChecksAndNamesEachThatDidNotPassWithItsProblems) {
+    const auto checked = [](const char* path, heliodrum::ECheckStatus status, std::vector<std::string> problems,
+                            bool now) {
+        SPluginEntry entry = Entry(path, EScanStatus::kOk, 0.1);
+        entry.check = heliodrum::SPluginCheck();
+        entry.check->status = status;
+        entry.check->stage = "state";
+        entry.check->problems = std::move(problems);
+        entry.check->madeThisScan = now;
+        return entry;
+    };
+    std::vector<SPluginEntry> scanned = {
+        checked("C:\\p\\good.dll", heliodrum::ECheckStatus::kPassed, {}, true),
+        checked("C:\\p\\noisy.dll", heliodrum::ECheckStatus::kFailed, {"its output held NaN", "its state differs"}, true),
+        checked("C:\\p\\crash.dll", heliodrum::ECheckStatus::kCrashed, {"crashed in process, block 3 (1 frame): x"}, true),
+        checked("C:\\p\\kept.dll", heliodrum::ECheckStatus::kFailed, {"an old problem"}, false),
+        Entry("C:\\p\\unchecked.dll", EScanStatus::kOk, 0.1),
+    };
+    scanned[2].check->dump = "C:\\dumps\\c.mdmp";
+    std::vector<SPluginEntry> list = scanned;
+    list.push_back(checked("C:\\p\\old.dll", heliodrum::ECheckStatus::kTimeout, {"timed out"}, false));
+    heliodrum::SSummaryFacts facts;
+    // an unchanged module's plug-in checked without a new scan: its check counts, it is no scan
+    facts.checkedOnly = {checked("C:\\p\\unchanged.dll", heliodrum::ECheckStatus::kPassed, {}, true)};
+    list.push_back(facts.checkedOnly[0]);
+    const std::string text = heliodrum::SummaryText(scanned, list, facts);
+
+    EXPECT_NE(std::string::npos, text.find("Scanned 5 plug-ins in")) << text;
+    EXPECT_NE(std::string::npos, text.find("Checked 1 plug-in(s) of unchanged modules without scanning them again\n"))
+        << text;
+    EXPECT_NE(std::string::npos, text.find("  check         this scan   in the list\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("  passed                2             2\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("  failed                1             2\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("  timeout               0             1\n")) << text;
+    EXPECT_EQ(std::string::npos, text.find("  error   ")) << "statuses no check has are left out";
+    EXPECT_NE(std::string::npos, text.find("Checks that did not pass:\n"
+                                           "  failed      x64 noisy.dll (in state): its output held NaN\n"
+                                           "              its state differs\n"
+                                           "  crashed     x64 crash.dll: crashed in process, block 3 (1 frame): x\n"
+                                           "              dump: C:\\dumps\\c.mdmp\n"))
+        << text;
+    EXPECT_EQ(std::string::npos, text.find("an old problem")) << "kept from an earlier scan";
+
+    const std::string unchecked = heliodrum::SummaryText({Entry("C:\\p\\a.dll", EScanStatus::kOk, 0.1)},
+                                                         {Entry("C:\\p\\a.dll", EScanStatus::kOk, 0.1)},
+                                                         heliodrum::SSummaryFacts());
+    EXPECT_EQ(std::string::npos, unchecked.find("check")) << "no check, no word of checks: " << unchecked;
+}
+
 TEST(ScanSummary, CountsByStatusSlowestAndFailuresWithReasons) {
     std::vector<SPluginEntry> scanned = {
         Entry("C:\\p\\a.dll", EScanStatus::kOk, 0.5, "Alpha"),
@@ -97,6 +149,21 @@ TEST(ProgressDisplay, TheLiveLineShowsCountsTimeFailuresAndWorkAndFitsTheWidth) 
     SPluginEntry entry = Entry("C:\\p\\hang.dll", EScanStatus::kTimeout, 5);
     EXPECT_EQ("[12/40] timeout x64 hang.dll (5.00 s): why C:\\p\\hang.dll\n",
               heliodrum::CProgressDisplay::PlainLine(entry, progress));
+
+    // a check this scan made follows its scan, with its first problem when it did not pass
+    SPluginEntry checked = Entry("C:\\p\\fx.dll", EScanStatus::kOk, 0.5);
+    checked.check = heliodrum::SPluginCheck();
+    checked.check->status = heliodrum::ECheckStatus::kCrashed;
+    checked.check->problems = {"crashed in process: x", "y"};
+    checked.check->madeThisScan = true;
+    EXPECT_EQ("[12/40] ok x64 fx.dll (0.50 s); check crashed: crashed in process: x\n",
+              heliodrum::CProgressDisplay::PlainLine(checked, progress));
+    checked.check->status = heliodrum::ECheckStatus::kPassed;
+    checked.check->problems.clear();
+    EXPECT_EQ("[12/40] ok x64 fx.dll (0.50 s); check passed\n", heliodrum::CProgressDisplay::PlainLine(checked, progress));
+    checked.check->madeThisScan = false;
+    EXPECT_EQ("[12/40] ok x64 fx.dll (0.50 s)\n", heliodrum::CProgressDisplay::PlainLine(checked, progress))
+        << "a check kept from an earlier scan is not this scan's news";
 }
 
 TEST(ScanOptions, ReadsEveryOptionAndRejectsBadValues) {
@@ -104,7 +171,8 @@ TEST(ScanOptions, ReadsEveryOptionAndRejectsBadValues) {
     std::string problem;
     ASSERT_TRUE(heliodrum::ParseScanOptions({L"--jobs", L"3", L"--timeout", L"2.5", L"D:\\a", L"--rescan",
                                              L"--retry-failed", L"--list", L"l.json", L"--server-x86", L"s86.exe",
-                                             L"--server-x64", L"s64.exe", L"--progress", L"plain", L"E:\\b"},
+                                             L"--server-x64", L"s64.exe", L"--progress", L"plain", L"E:\\b",
+                                             L"--check-timeout", L"12"},
                                             options, problem))
         << problem;
     EXPECT_EQ(3u, options.jobs);
@@ -116,10 +184,22 @@ TEST(ScanOptions, ReadsEveryOptionAndRejectsBadValues) {
     EXPECT_EQ(L"s86.exe", options.serverX86);
     EXPECT_EQ(L"s64.exe", options.serverX64);
     EXPECT_EQ(heliodrum::EProgressStyle::kPlain, options.progress);
+    EXPECT_EQ(12.0, options.checkTimeoutSeconds);
+    EXPECT_FALSE(options.check) << "a check's time alone asks for no checks";
+
+    // --recheck asks for checks too
+    for (const wchar_t* asked : {L"--check", L"--recheck"}) {
+        heliodrum::SScanOptions checking;
+        ASSERT_TRUE(heliodrum::ParseScanOptions({asked, L"D:\\a"}, checking, problem)) << problem;
+        EXPECT_TRUE(checking.check);
+        EXPECT_EQ(std::wstring(asked) == L"--recheck", checking.recheck);
+        EXPECT_EQ(30.0, checking.checkTimeoutSeconds);
+    }
 
     const std::vector<std::vector<std::wstring>> bad = {
         {}, {L"--jobs", L"0", L"d"}, {L"--jobs", L"2x", L"d"}, {L"--jobs", L"1.5", L"d"}, {L"--timeout", L"0", L"d"},
         {L"--timeout", L"-1", L"d"}, {L"--timeout"}, {L"--bogus", L"d"}, {L"--progress", L"loud", L"d"},
+        {L"--check-timeout", L"0", L"d"}, {L"--check-timeout", L"soon", L"d"}, {L"--check", L"--check-timeout"},
     };
     for (const auto& arguments : bad) {
         heliodrum::SScanOptions ignored;

@@ -8,10 +8,10 @@
  * "cancelled" (a shell and some forty copies of a plug-in that works for
  * about 100 ms in its entry point, so that a cancel lands long before the
  * end, however late it is seen). The client checks the servers it is given, scans
- * "whole" with its events through the callback and reads the list back
- * through the list getters, then scans "cancelled" with polled events and
- * cancels it after its first finished entry. It prints what it found and
- * ends non-zero at the first thing that is not as it should be.
+ * "whole" with checks and its events through the callback and reads the list
+ * back through the list getters (the checks too), then scans "cancelled" with
+ * polled events and cancels it after its first finished entry. It prints what
+ * it found and ends non-zero at the first thing that is not as it should be.
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -82,6 +82,7 @@ typedef struct {
     long lastSeq;
     int outOfOrder;
     int entriesFinished;
+    int checksFinished;
     int scanEnded;
     int afterEnd;
     /* the scan's handle, set by the starting thread once start returns */
@@ -103,6 +104,7 @@ static void HELIODRUM_SCAN_CALL OnEvent(void* context, const char* event_json) {
     counts->lastSeq = seq;
     if (counts->scanEnded) ++counts->afterEnd;
     if (Contains(event_json, "\"type\":\"entry-finished\"")) ++counts->entriesFinished;
+    if (Contains(event_json, "\"type\":\"check-finished\"")) ++counts->checksFinished;
     if (Contains(event_json, "\"type\":\"scan-ended\"")) ++counts->scanEnded;
     {
         /* waiting for its own scan, or taking its result, from inside its
@@ -174,12 +176,35 @@ static void ExpectEntry(const heliodrum_list* list, const char* file, const char
     heliodrum_scan_free(format);
 }
 
+/* An entry's check through its getters: a status and a JSON object that
+   names the same status, or "" and "null" for an entry never checked. */
+static void ExpectCheck(const heliodrum_list* list, const char* file, const char* subId, int checked) {
+    const long index = FindEntry(list, file, subId);
+    char *status, *json;
+    CHECK(index >= 0, "no entry %s %s", file, subId);
+    if (index < 0) return;
+    status = Field(heliodrum_list_entry_check_status, list, (uint32_t)index);
+    json = Field(heliodrum_list_entry_check_json, list, (uint32_t)index);
+    if (checked) {
+        char named[64];
+        sprintf(named, "\"status\":\"%s\"", status ? status : "");
+        CHECK(status && status[0] && Contains(json, named) && Contains(json, "\"problems\":"),
+              "%s %s: check %s, %s", file, subId, status, json);
+        printf("check of %s %s: %s\n", file, subId, json ? json : "(none)");
+    } else {
+        CHECK(status && !status[0] && json && strcmp(json, "null") == 0, "%s %s: unchecked, but %s, %s", file, subId,
+              status, json);
+    }
+    heliodrum_scan_free(status);
+    heliodrum_scan_free(json);
+}
+
 static void ScanWhole(const char* arch, const char* work) {
     char* folder = Join(work, "whole");
     char* listPath = Join(work, "whole.json");
     char* dumps = Join(work, "whole-dumps");
     heliodrum_scan_options* options = Options(folder, listPath, dumps);
-    SCallbackCounts counts = {0, 0, 0, 0, 0, NULL, 0, 0};
+    SCallbackCounts counts = {0, 0, 0, 0, 0, 0, NULL, 0, 0};
     heliodrum_scan* scan = NULL;
     heliodrum_list* list = NULL;
     char* error = NULL;
@@ -189,6 +214,10 @@ static void ScanWhole(const char* arch, const char* work) {
     long crashed;
 
     CHECK(heliodrum_scan_options_set_jobs(options, 2) == HELIODRUM_SCAN_OK, "jobs");
+    /* each plug-in that scans ok is checked too, within a minute (emulated servers are slow) */
+    CHECK(heliodrum_scan_options_set_check(options, HELIODRUM_SCAN_CHECK, 60000) == HELIODRUM_SCAN_OK, "checks");
+    CHECK(heliodrum_scan_options_set_check(options, 0x100u, 0) == HELIODRUM_SCAN_E_ARGUMENT,
+          "a check flag this version does not know is refused");
     CHECK(heliodrum_scan_options_set_event_callback(options, OnEvent, &counts) == HELIODRUM_SCAN_OK, "callback");
     CHECK(heliodrum_scan_start(options, &scan, &error) == HELIODRUM_SCAN_OK && scan, "start: %s", error);
     heliodrum_scan_options_destroy(options); /* the scan keeps its own copy */
@@ -221,6 +250,13 @@ static void ScanWhole(const char* arch, const char* work) {
     ExpectEntry(list, "shell.dll", "", "ok", "Shell 00000000", "Heliodrum Test Plug-ins");
     ExpectEntry(list, "shell.dll", "0000002A", "ok", "Shell 0000002A", "Heliodrum Test Plug-ins");
     ExpectEntry(list, "entry_faults.dll", "", "crashed", "", "");
+    /* plain_effect and the shell's three sub-plug-ins are checked; the shell
+       itself and the crashed module are not */
+    CHECK(counts.checksFinished == 4, "%d check-finished events, not 4", counts.checksFinished);
+    ExpectCheck(list, "plain_effect.dll", "", 1);
+    ExpectCheck(list, "shell.dll", "0000002A", 1);
+    ExpectCheck(list, "shell.dll", "", 0);
+    ExpectCheck(list, "entry_faults.dll", "", 0);
     crashed = FindEntry(list, "entry_faults.dll", "");
     if (crashed >= 0) {
         text = Field(heliodrum_list_entry_reason, list, (uint32_t)crashed);

@@ -1,0 +1,111 @@
+#include "host/list/plugin_check.h"
+
+#include "host/list/json_members.h"
+#include "host/list/plugin_list.h"
+#include "toolkit/pipe_protocol.h"
+
+namespace heliodrum {
+
+namespace {
+
+using Json = nlohmann::json;
+
+const char* const kCheckStatusNames[] = {"passed", "failed", "crashed", "timeout", "error"};
+
+const char* const kCheckStages[] = {pipe_protocol::kStageSetup, pipe_protocol::kStageProcess,
+                                    pipe_protocol::kStageRestart, pipe_protocol::kStageState,
+                                    pipe_protocol::kStageFacts};
+
+bool GetWholeNumbers(const Json& object, const char* key, std::vector<int64_t>& numbers) {
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_array()) return false;
+    for (const Json& number : *found) {
+        if (!number.is_number_integer()) return false;
+        numbers.push_back(number.get<int64_t>());
+    }
+    return true;
+}
+
+}  // namespace
+
+const char* CheckStatusName(ECheckStatus status) { return kCheckStatusNames[static_cast<int>(status)]; }
+
+bool CheckStatusFromName(const std::string& name, ECheckStatus& status) {
+    for (size_t i = 0; i < sizeof kCheckStatusNames / sizeof kCheckStatusNames[0]; ++i) {
+        if (name == kCheckStatusNames[i]) {
+            status = static_cast<ECheckStatus>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsCheckStage(const std::string& stage) {
+    for (const char* known : kCheckStages)
+        if (stage == known) return true;
+    return false;
+}
+
+Json CheckToJson(const SPluginCheck& check) {
+    Json json = {
+        {"status", CheckStatusName(check.status)},
+        {"stage", check.stage},
+        {"problems", check.problems},
+        {"sampleRates", check.sampleRates},
+        {"latency", check.latency},
+        {"tail", check.tail},
+        {"parameters", check.parameters},
+        {"editor", check.editor},
+        {"stateRoundTrip", check.stateCompared ? Json(check.stateRoundTrip) : Json(nullptr)},
+        {"nonFinite", check.nonFinite},
+        {"peakDb", check.silent ? Json(nullptr) : Json(check.peakDb)},
+        {"realtimeFactor", check.realtimeFactor},
+        {"seconds", check.seconds},
+    };
+    if (!check.dump.empty()) json["dump"] = check.dump;
+    if (check.crash.is_object()) json["crash"] = check.crash;
+    if (check.windows.is_array()) json["windows"] = check.windows;
+    if (check.hang.is_object()) json["hang"] = check.hang;
+    return json;
+}
+
+bool CheckFromJson(const Json& json, SPluginCheck& check) {
+    check = SPluginCheck();
+    std::string status;
+    if (!json.is_object() || !GetText(json, "status", status) || !CheckStatusFromName(status, check.status) ||
+        !GetText(json, "stage", check.stage) || !IsCheckStage(check.stage) ||
+        !GetLines(json, "problems", check.problems) || !GetWholeNumbers(json, "sampleRates", check.sampleRates) ||
+        !GetWholeNumber(json, "latency", check.latency) || !GetWholeNumber(json, "tail", check.tail) ||
+        !GetWholeNumber(json, "parameters", check.parameters) || !GetBoolean(json, "editor", check.editor) ||
+        !GetBoolean(json, "nonFinite", check.nonFinite) || !GetNumber(json, "realtimeFactor", check.realtimeFactor) ||
+        !GetNumber(json, "seconds", check.seconds))
+        return false;
+    const auto roundTrip = json.find("stateRoundTrip");
+    if (roundTrip == json.end() || !(roundTrip->is_null() || roundTrip->is_boolean())) return false;
+    check.stateCompared = roundTrip->is_boolean();
+    check.stateRoundTrip = check.stateCompared && roundTrip->get<bool>();
+    const auto peak = json.find("peakDb");
+    if (peak == json.end() || !(peak->is_null() || peak->is_number())) return false;
+    check.silent = peak->is_null();
+    check.peakDb = check.silent ? 0 : peak->get<double>();
+    GetText(json, "dump", check.dump);  // only crashes have one
+    // only failures have these; kept as they are, whatever they hold
+    if (json.contains("crash") && json["crash"].is_object()) check.crash = json["crash"];
+    if (json.contains("windows") && json["windows"].is_array()) check.windows = json["windows"];
+    if (json.contains("hang") && json["hang"].is_object()) check.hang = json["hang"];
+    return true;
+}
+
+bool IsCheckable(const SPluginEntry& entry) {
+    if (entry.status != EScanStatus::kOk) return false;
+    switch (entry.format) {
+        case EModuleFormat::kVst2:
+            // a shell is no plug-in of its own: its sub-plug-ins are
+            return entry.isSubPlugin || (entry.hasReport && entry.report.category != kShellCategory);
+        case EModuleFormat::kVst3:  // a module's classes are asked for one by one
+        case EModuleFormat::kClap: return entry.isSubPlugin;
+    }
+    return false;
+}
+
+}  // namespace heliodrum

@@ -1,0 +1,237 @@
+// Checks at scan time against real servers of this build's architecture: the
+// plug-ins that are checked (one plug-in each, whatever the format) right
+// after their scans on the same server, a check that crashes or hangs its
+// server without touching the entry's scan, and the checks a list keeps with
+// an unchanged module.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "host/list/plugin_list.h"
+#include "host/scanner/scan_command.h"
+#include "tests/host/scan_folder.h"
+#include "tests/support/test_files.h"
+
+namespace heliodrum_test {
+namespace {
+
+using heliodrum::ECheckStatus;
+using heliodrum::EScanStatus;
+using heliodrum::SPluginEntry;
+using Json = nlohmann::json;
+
+// Plenty for a check of a test plug-in, also emulated; the hang takes this long.
+const double kCheckTimeoutSeconds = 10;
+
+// A scan with its events, by type.
+struct SEventsSeen {
+    std::vector<Json> all;
+    std::vector<Json> Of(const char* type) const {
+        std::vector<Json> found;
+        for (const Json& event : all)
+            if (event.value("type", "") == type) found.push_back(event);
+        return found;
+    }
+};
+
+heliodrum::SScanRun Scan(const heliodrum::SScanOptions& options, SEventsSeen& seen) {
+    heliodrum::SScanHooks hooks;
+    hooks.event = [&seen](const Json& event) { seen.all.push_back(event); };
+    return heliodrum::RunScan(options, hooks);
+}
+
+// "file" or "file>subId" of an event that names a plug-in.
+std::string NameOf(const Json& event) {
+    const std::string path = event.value("path", "");
+    const std::string file = path.substr(path.find_last_of('\\') + 1);
+    return event["subId"].is_string() ? file + ">" + event["subId"].get<std::string>() : file;
+}
+
+// Until a format's check driver is built, its server answers every check with
+// the report of a check that could not be run; that is an error, and says so.
+void ExpectRunOrNotYetBuilt(const SPluginEntry& entry, const std::string& name) {
+    ASSERT_TRUE(entry.check.has_value()) << name;
+    const heliodrum::SPluginCheck& check = *entry.check;
+    const bool notBuilt = check.status == ECheckStatus::kError && !check.problems.empty() &&
+                          check.problems[0] == "checks of this format are not built yet";
+    EXPECT_TRUE(check.status == ECheckStatus::kPassed || notBuilt)
+        << name << ": " << heliodrum::CheckToJson(check).dump();
+}
+
+// Each plug-in that scanned ok is checked, on the server that just scanned
+// it, before its entry is finished; modules of several plug-ins are not, nor
+// is anything whose scan failed.
+TEST(CheckScan, EachPlugInThatScansOkIsCheckedRightAfterItsScanOnTheSameServer) {
+    CScanFolder folder;
+    folder.Copy("plain_effect", L"plain_effect.dll");
+    folder.Copy("shell", L"shell.dll");
+    folder.Copy("bad_magic", L"bad_magic.dll");
+    folder.Add(L"effect_and_synth.clap");
+    heliodrum::SScanOptions options = folder.Options(1);
+    options.check = true;
+    options.checkTimeoutSeconds = kCheckTimeoutSeconds;
+    SEventsSeen seen;
+    const heliodrum::SScanRun run = Scan(options, seen);
+    ASSERT_EQ(0, run.exitCode);
+
+    const auto named = ByName(run.list);
+    const std::vector<std::string> checked = {"plain_effect.dll", "shell.dll>00000011", "shell.dll>0000002A",
+                                              "shell.dll>00000022", "effect_and_synth.clap>com.heliodrum.test.stereo-delay",
+                                              "effect_and_synth.clap>com.heliodrum.test.synth"};
+    for (const auto& entry : named) {
+        const bool expected = std::find(checked.begin(), checked.end(), entry.first) != checked.end();
+        EXPECT_EQ(expected, entry.second.check.has_value()) << entry.first;
+        if (expected) {
+            EXPECT_EQ(EScanStatus::kOk, entry.second.status) << entry.first;
+            ExpectRunOrNotYetBuilt(entry.second, entry.first);
+        }
+    }
+    EXPECT_EQ(EScanStatus::kFailed, named.at("bad_magic.dll").status) << "scanned, refused, and not checked";
+
+    // each check right after its plug-in's request, on that request's server,
+    // and finished before its entry
+    std::map<std::string, DWORD> askedOn;
+    std::map<std::string, int> step;  // 1 request, 2 check started, 3 check finished, 4 entry finished
+    for (const Json& event : seen.all) {
+        const std::string type = event.value("type", "");
+        if (type == "request-started") {
+            askedOn[NameOf(event)] = event.value("serverProcessId", 0u);
+            step[NameOf(event)] = 1;
+        } else if (type == "check-started") {
+            EXPECT_EQ(askedOn[NameOf(event)], event.value("serverProcessId", 0u)) << NameOf(event);
+            EXPECT_EQ(1, step[NameOf(event)]) << NameOf(event);
+            step[NameOf(event)] = 2;
+        } else if (type == "check-finished") {
+            EXPECT_EQ(2, step[NameOf(event)]) << NameOf(event);
+            EXPECT_EQ(event["check"], heliodrum::CheckToJson(*named.at(NameOf(event)).check)) << NameOf(event);
+            step[NameOf(event)] = 3;
+        } else if (type == "entry-finished") {
+            const std::string name = NameOf(event["entry"]);
+            const bool isChecked = std::find(checked.begin(), checked.end(), name) != checked.end();
+            EXPECT_EQ(isChecked ? 3 : 1, step[name]) << name;
+            step[name] = 4;
+        }
+    }
+    EXPECT_EQ(checked.size(), seen.Of("check-started").size());
+    EXPECT_EQ(checked.size(), seen.Of("check-finished").size());
+    const Json end = seen.Of("scan-ended").at(0);
+    size_t counted = 0;
+    for (const auto& status : end["byCheckStatus"].items()) counted += status.value().get<size_t>();
+    EXPECT_EQ(checked.size(), counted) << end.dump();
+}
+
+// A check that crashes or hangs its server is put into words with its dump or
+// what the hung server showed; the entry keeps its clean scan, and the module
+// after it is scanned and checked on a fresh server.
+TEST(CheckScan, ACheckThatCrashesOrHangsItsServerLeavesTheScanAsItWas) {
+    CScanFolder folder;
+    folder.Copy("second_load_faults", L"a_second_load_faults.dll");
+    folder.Copy("second_load_hangs", L"b_second_load_hangs.dll");
+    folder.Copy("plain_effect", L"c_plain_effect.dll");
+    heliodrum::SScanOptions options = folder.Options(1);
+    options.check = true;
+    options.checkTimeoutSeconds = kCheckTimeoutSeconds;
+    SEventsSeen seen;
+    const heliodrum::SScanRun run = Scan(options, seen);
+    ASSERT_EQ(0, run.exitCode);
+    const auto named = ByName(run.list);
+    ASSERT_EQ(3u, named.size());
+
+    const SPluginEntry& faults = named.at("a_second_load_faults.dll");
+    EXPECT_EQ(EScanStatus::kOk, faults.status) << faults.reason;
+    EXPECT_EQ("Second Load Faults", faults.report.name);
+    ASSERT_TRUE(faults.check.has_value());
+    EXPECT_EQ(ECheckStatus::kCrashed, faults.check->status);
+    EXPECT_EQ("setup", faults.check->stage) << "it crashed loading the module, before the course began";
+    ASSERT_EQ(1u, faults.check->problems.size());
+    EXPECT_EQ(0u, faults.check->problems[0].find("crashed in setup: ")) << faults.check->problems[0];
+    EXPECT_NE(std::string::npos, faults.check->problems[0].find(" in a_second_load_faults.dll+0x"))
+        << faults.check->problems[0];
+    EXPECT_EQ("a_second_load_faults.dll", faults.check->crash.value("module", ""));
+    ASSERT_FALSE(faults.check->dump.empty());
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(heliodrum::FromUtf8(faults.check->dump).c_str()));
+    EXPECT_TRUE(faults.dump.empty() && faults.crash.is_null()) << "the scan did not crash";
+
+    const SPluginEntry& hangs = named.at("b_second_load_hangs.dll");
+    EXPECT_EQ(EScanStatus::kOk, hangs.status) << hangs.reason;
+    ASSERT_TRUE(hangs.check.has_value());
+    EXPECT_EQ(ECheckStatus::kTimeout, hangs.check->status);
+    ASSERT_EQ(1u, hangs.check->problems.size());
+    EXPECT_EQ(0u, hangs.check->problems[0].find("timed out in setup after 10 s: ")) << hangs.check->problems[0];
+    EXPECT_TRUE(hangs.check->hang.is_object());
+    EXPECT_GE(hangs.check->seconds, kCheckTimeoutSeconds - 0.1);
+    EXPECT_TRUE(hangs.hang.is_null()) << "the scan did not hang";
+
+    const SPluginEntry& plain = named.at("c_plain_effect.dll");
+    EXPECT_EQ(EScanStatus::kOk, plain.status) << plain.reason;
+    ExpectRunOrNotYetBuilt(plain, "c_plain_effect.dll");
+
+    std::vector<std::string> retired;
+    for (const Json& event : seen.Of("server-retired")) retired.push_back(event.value("why", ""));
+    EXPECT_EQ((std::vector<std::string>{"crashed", "hung", "finished"}), retired);
+}
+
+// A check is kept with the module's size and time: an unchanged module keeps
+// it, scanned again or not, until checks are asked for again; a module that
+// has none when checks are asked for is checked without a new scan (a shell
+// listed once on the server, by its own path, before its sub-plug-ins'
+// checks).
+TEST(CheckScan, AnUnchangedModuleKeepsItsChecksAndIsCheckedOnlyWhenOwedThem) {
+    CScanFolder folder;
+    folder.Copy("plain_effect", L"plain_effect.dll");
+    folder.Copy("shell", L"shell.dll");
+    heliodrum::SScanOptions options = folder.Options(1);
+    options.checkTimeoutSeconds = kCheckTimeoutSeconds;
+    const std::vector<std::string> checkable = {"plain_effect.dll", "shell.dll>00000011", "shell.dll>00000022",
+                                                "shell.dll>0000002A"};
+    const struct {
+        const char* what;
+        bool check, recheck, rescan;
+        size_t requests, checks;  // events seen
+        bool checked;             // the plug-ins have checks afterwards
+    } steps[] = {
+        {"a plain scan", false, false, false, 5, 0, false},
+        {"--check: owed, checked without a scan but the shell's listing", true, false, false, 1, 4, true},
+        {"--check again: kept", true, false, false, 0, 0, true},
+        {"--rescan: scanned, the checks kept", false, false, true, 5, 0, true},
+        {"--recheck: checked again, not scanned", true, true, false, 1, 4, true},
+    };
+    std::map<std::string, SPluginEntry> last;
+    for (const auto& step : steps) {
+        options.check = step.check;
+        options.recheck = step.recheck;
+        options.rescan = step.rescan;
+        SEventsSeen seen;
+        const heliodrum::SScanRun run = Scan(options, seen);
+        ASSERT_EQ(0, run.exitCode) << step.what;
+        const auto named = ByName(run.list);
+        ASSERT_EQ(5u, named.size()) << step.what;
+        EXPECT_EQ(step.requests, seen.Of("request-started").size()) << step.what;
+        EXPECT_EQ(step.checks, seen.Of("check-finished").size()) << step.what;
+        for (const std::string& name : checkable) {
+            const SPluginEntry& entry = named.at(name);
+            EXPECT_EQ(EScanStatus::kOk, entry.status) << step.what << ": " << name;
+            EXPECT_EQ(step.checked, entry.check.has_value()) << step.what << ": " << name;
+            if (step.checked) ExpectRunOrNotYetBuilt(entry, std::string(step.what) + ": " + name);
+            if (last.empty()) continue;
+            const SPluginEntry& before = last.at(name);
+            if (step.requests <= 1) {
+                EXPECT_EQ(before.seconds, entry.seconds) << step.what << ": " << name << ": its scan is the one before";
+            }
+            if (step.checked && !step.checks && before.check) {
+                EXPECT_EQ(heliodrum::CheckToJson(*before.check), heliodrum::CheckToJson(*entry.check))
+                    << step.what << ": " << name << ": the check is the one before";
+            }
+        }
+        EXPECT_FALSE(named.at("shell.dll").check.has_value()) << step.what << ": a shell is no plug-in of its own";
+        last = named;
+    }
+}
+
+}  // namespace
+}  // namespace heliodrum_test
