@@ -1,6 +1,7 @@
 # What `cmake --install <tree> --prefix P` puts in P, for a host that links the
 # host library instead of running the scanner:
-#   bin/      ScanServer-<arch>.exe and heliodrum-scan.exe       (component servers)
+#   bin/      ScanServer-<arch>.exe                              (component servers)
+#             heliodrum-scan.exe                                 (component scanner)
 #   lib/      heliodrum_host and the libraries it links          (component development)
 #   bin/heliodrum_scan.dll, include/heliodrum_scan.h and, in lib/, its import
 #             libraries (MinGW's libheliodrum_scan.dll.a, MSVC's heliodrum_scan.lib)
@@ -9,14 +10,17 @@
 #   share/heliodrum/plugin-list.schema.json, scan-events.schema.json
 #   lib/cmake/HeliodrumScan/  the package: find_package(HeliodrumScan) gives
 #             Heliodrum::host and Heliodrum::scan (the DLL)
-# One prefix holds one architecture's library; the other architecture's
-# server joins it with `cmake --install <other tree> --prefix P --component servers`.
+# One prefix holds one architecture's library and scanner; the other
+# architecture's server joins it with `cmake --install <other tree> --prefix P
+# --component servers`, which brings the server alone: the scanner of that
+# tree would take the place of the prefix's own.
 include(CMakePackageConfigHelpers)
 
 set(HELIODRUM_INCLUDE_DESTINATION include/heliodrum)
 set(HELIODRUM_PACKAGE_DESTINATION lib/cmake/HeliodrumScan)
 
-install(TARGETS ScanServer-${HELIODRUM_ARCH} heliodrum-scan RUNTIME DESTINATION bin COMPONENT servers)
+install(TARGETS ScanServer-${HELIODRUM_ARCH} RUNTIME DESTINATION bin COMPONENT servers)
+install(TARGETS heliodrum-scan RUNTIME DESTINATION bin COMPONENT scanner)
 
 # The host library and every library of ours it links, found from its link
 # list, so a library it comes to link later is exported with it instead of

@@ -18,7 +18,8 @@
  *
  * TEXTS AND OWNERSHIP
  *   Texts passed in are UTF-8 and NUL-terminated; the library copies what it
- *   keeps and never holds on to the caller's pointer.
+ *   keeps and never holds on to the caller's pointer. A text that is not
+ *   valid UTF-8 is refused with HELIODRUM_SCAN_E_ARGUMENT.
  *   Every text the library hands out through a `char**` parameter is the
  *   caller's: it is NUL-terminated UTF-8 and must be given back to
  *   heliodrum_scan_free, never to the caller's own free(). Where a function

@@ -37,7 +37,7 @@ int32_t HELIODRUM_SCAN_CALL heliodrum_list_open(const char* path, heliodrum_list
     heliodrum::ClearOut(error_text);
     if (list) *list = nullptr;
     return Guarded(error_text, [&] {
-        if (!path || !list) return HELIODRUM_SCAN_E_ARGUMENT;
+        if (!path || !list || !heliodrum::IsValidUtf8(path)) return HELIODRUM_SCAN_E_ARGUMENT;
         const std::wstring file = heliodrum::FromUtf8(path);
         // the scanner takes a missing list for an empty one; a host that
         // names a list wants to hear that it is not there

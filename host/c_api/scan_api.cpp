@@ -32,7 +32,8 @@ using heliodrum::Guarded;
 template <typename TSet>
 int32_t SetText(heliodrum_scan_options* options, const char* text, TSet set) {
     return Guarded(nullptr, [&] {
-        if (!options || !text) return HELIODRUM_SCAN_E_ARGUMENT;
+        // texts cross this interface as UTF-8; anything else would name another path
+        if (!options || !text || !heliodrum::IsValidUtf8(text)) return HELIODRUM_SCAN_E_ARGUMENT;
         set(*options, FromUtf8(text));
         return HELIODRUM_SCAN_OK;
     });

@@ -25,7 +25,7 @@ void HELIODRUM_SCAN_CALL heliodrum_scan_free(char* text) { std::free(text); }
 int32_t HELIODRUM_SCAN_CALL heliodrum_scan_check_server(const char* path, const char* architecture, char** reason) {
     heliodrum::ClearOut(reason);
     return heliodrum::Guarded(reason, [&] {
-        if (!path || !architecture) return HELIODRUM_SCAN_E_ARGUMENT;
+        if (!path || !architecture || !heliodrum::IsValidUtf8(path)) return HELIODRUM_SCAN_E_ARGUMENT;
         const std::string name = architecture;
         if (name != "x86" && name != "x64") return HELIODRUM_SCAN_E_ARGUMENT;
         std::string why;

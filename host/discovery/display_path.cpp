@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "host/files_and_texts/utf8_text.h"
+#include "host/files_and_texts/visible_text.h"
 
 namespace heliodrum {
 
@@ -69,7 +70,7 @@ std::string LinuxPathForDisplay(const std::string& windowsPath, const SWinePathM
 }
 
 std::string PathForDisplay(const std::string& windowsPath) {
-    return LinuxPathForDisplay(windowsPath, WinePathMapFromEnvironment());
+    return VisibleControls(LinuxPathForDisplay(windowsPath, WinePathMapFromEnvironment()));
 }
 
 }  // namespace heliodrum

@@ -11,6 +11,7 @@
 #include "host/files_and_texts/file_presence.h"
 #include "host/files_and_texts/utf8_text.h"
 #include "host/files_and_texts/text_columns.h"
+#include "host/files_and_texts/visible_text.h"
 #include "toolkit/scoped_handle.h"
 
 namespace heliodrum {
@@ -252,10 +253,11 @@ std::string LocationsText(const std::vector<SPluginLocation>& locations, const S
         const std::string folder = ToUtf8(location.folder);
         // a blank after each column, however long its text
         text += "  " + Padded(location.format.empty() ? "any" : location.format, 5) + " " + Padded(state, 8) + " " +
-                folder + "\n";
+                VisibleControls(folder) + "\n";
         const std::string linuxPath = LinuxPathForDisplay(folder, map);
-        if (linuxPath != folder) text += indent + linuxPath + "\n";
-        if (!location.sameAs.empty()) text += indent + "the same folder as " + ToUtf8(location.sameAs) + "\n";
+        if (linuxPath != folder) text += indent + VisibleControls(linuxPath) + "\n";
+        if (!location.sameAs.empty())
+            text += indent + "the same folder as " + VisibleControls(ToUtf8(location.sameAs)) + "\n";
         text += indent + "from " + location.origin + "\n";
     }
     return text;

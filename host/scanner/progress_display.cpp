@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "host/files_and_texts/visible_text.h"
 #include "host/scanner/scan_summary.h"
 
 namespace heliodrum {
@@ -48,7 +49,7 @@ std::string CProgressDisplay::LiveLine(const SPoolProgress& progress, double ela
     std::string current;
     for (const std::string& label : progress.current) {
         if (label.empty()) continue;
-        current += (current.empty() ? "" : ", ") + label;
+        current += (current.empty() ? "" : ", ") + VisibleControls(label);
     }
     if (!current.empty()) line += " | " + current;
     if (line.size() > width) line = line.substr(0, width > 3 ? width - 3 : 0) + "...";
@@ -60,7 +61,7 @@ std::string CProgressDisplay::PlainLine(const SPluginEntry& entry, const SPoolPr
     std::snprintf(seconds, sizeof seconds, "%.2f s", entry.seconds);
     std::string line = Count(progress) + " " + StatusName(entry.status) + " " + entry.architecture + " " +
                        EntryLabel(entry) + " (" + seconds + ")";
-    if (entry.status != EScanStatus::kOk) line += ": " + entry.reason;
+    if (entry.status != EScanStatus::kOk) line += ": " + VisibleControls(entry.reason);
     return line + "\n";
 }
 

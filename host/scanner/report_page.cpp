@@ -10,6 +10,7 @@
 #include "host/files_and_texts/file_text.h"
 #include "host/files_and_texts/path_parts.h"
 #include "host/files_and_texts/utf8_text.h"
+#include "host/files_and_texts/visible_text.h"
 #include "toolkit/scoped_handle.h"
 
 namespace heliodrum {
@@ -350,7 +351,9 @@ void EveryPluginPart(std::string& html, const std::vector<const Json*>& entries,
 std::string EscapeHtml(const std::string& text) {
     std::string escaped;
     escaped.reserve(text.size());
-    for (char c : text) {
+    // every text on the page is a plug-in's or a path: what would act on the
+    // reader (a right-to-left override) is shown as an escape instead
+    for (char c : VisibleControls(text, true)) {
         switch (c) {
             case '&': escaped += "&amp;"; break;
             case '<': escaped += "&lt;"; break;

@@ -1,5 +1,6 @@
 #include "host/scanner/scan_locations.h"
 
+#include "host/files_and_texts/visible_text.h"
 #include "host/files_and_texts/utf8_text.h"
 
 namespace heliodrum {
@@ -35,7 +36,7 @@ std::string UseStandardLocations(SScanOptions& options) {
     if (!options.winePrefix.empty()) text += " of the Wine prefix " + ToUtf8(options.winePrefix);
     text += ": " + std::to_string(options.folders.size()) + " of " + std::to_string(locations.size()) +
             " exist (--list-locations names them all)\n";
-    for (const std::wstring& folder : options.folders) text += "  " + LinuxPathForDisplay(ToUtf8(folder), map) + "\n";
+    for (const std::wstring& folder : options.folders) text += "  " + VisibleControls(LinuxPathForDisplay(ToUtf8(folder), map)) + "\n";
     return text;
 }
 

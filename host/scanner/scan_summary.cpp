@@ -7,6 +7,7 @@
 #include "host/discovery/display_path.h"
 #include "host/files_and_texts/path_parts.h"
 #include "host/files_and_texts/text_columns.h"
+#include "host/files_and_texts/visible_text.h"
 #include "toolkit/pipe_protocol.h"
 
 namespace heliodrum {
@@ -35,7 +36,7 @@ std::string EntryLabel(const SPluginEntry& entry) {
         while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // whole characters only
         name = name.substr(0, cut) + "...";
     }
-    return name.empty() ? file : name + " (" + file + ")";
+    return VisibleControls(name.empty() ? file : name + " (" + file + ")");
 }
 
 std::string SummaryText(const std::vector<SPluginEntry>& scanned, const std::vector<SPluginEntry>& list,
@@ -86,7 +87,7 @@ std::string SummaryText(const std::vector<SPluginEntry>& scanned, const std::vec
         for (size_t i = 0; i < failures.size() && i < failuresShown; ++i) {
             const SPluginEntry& entry = *failures[i];
             text += "  " + Padded(StatusName(entry.status), 11) + " " + Padded(entry.architecture, 3) + " " +
-                    EntryLabel(entry) + ": " + entry.reason + "\n";
+                    EntryLabel(entry) + ": " + VisibleControls(entry.reason) + "\n";
             if (!entry.dump.empty()) text += "              dump: " + PathForDisplay(entry.dump) + "\n";
             // a hung plug-in's dump, taken before its server was ended, and the
             // windows it showed, to look at

@@ -29,5 +29,5 @@ int64_t CStateBytes::FirstDifference(const CStateBytes& other) const {
     const uint32_t common = m_size < other.m_size ? m_size : other.m_size;
     for (uint32_t i = 0; i < common; ++i)
         if (m_bytes[i] != other.m_bytes[i]) return i;
-    return m_size == other.m_size ? -1 : common;
+    return m_size == other.m_size ? -1 : static_cast<int64_t>(common);
 }

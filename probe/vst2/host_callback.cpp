@@ -1,9 +1,12 @@
 #include "probe/vst2/host_callback.h"
 
+#include <windows.h>
+
 #include "toolkit/log_channel.h"
 #include "toolkit/text_conversion.h"
 
 int32_t g_currentShellId = 0;
+SCheckHost* volatile g_checkHost = nullptr;
 bool g_wantsMidiRequested = false;
 
 namespace {
@@ -125,8 +128,41 @@ CWideString GetOpcodeName(int32_t opcode) {
     return CWideString::From(L"<unknown>");
 }
 
+namespace {
+
+// The check's answers; the scan's for everything a check does not change.
+bool AnswerForCheck(SCheckHost& check, int32_t opcode, void* ptr, VstIntPtr& answer) {
+    if (check.liveInstances == 0 && check.creating == 0) InterlockedIncrement(&check.callsWithoutInstance);
+    switch (opcode) {
+        case audioMasterGetSampleRate: answer = static_cast<VstIntPtr>(check.sampleRate); return true;
+        case audioMasterGetBlockSize: answer = check.blockSize; return true;
+        case audioMasterGetCurrentProcessLevel: answer = check.processLevel; return true;
+        case audioMasterGetTime: answer = reinterpret_cast<VstIntPtr>(&check.time); return true;
+        case audioMasterCanDo: {
+            const char* capability = static_cast<const char*>(ptr);
+            answer = 0;
+            if (capability)
+                for (const char* entry : kHostCanDo)
+                    if (EqualIgnoringAsciiCase(capability, entry)) answer = 1;
+            return true;
+        }
+        case audioMasterVersion: answer = kHostVersion; return true;
+        case audioMasterCurrentId: answer = g_currentShellId; return true;
+        case audioMasterWantMidi: g_wantsMidiRequested = true; answer = 0; return true;
+        case audioMasterNeedIdle: answer = 1; return true;
+        case audioMasterGetVendorString: answer = WriteHostString(ptr, kHostVendor); return true;
+        case audioMasterGetProductString: answer = WriteHostString(ptr, kHostProduct); return true;
+        case audioMasterGetVendorVersion: answer = kHostVendorVersion; return true;
+        default: answer = 0; return true;
+    }
+}
+
+}  // namespace
+
 VstIntPtr VSTCALLBACK HostCallback(AEffect* /*effect*/, int32_t opcode, int32_t /*index*/, VstIntPtr /*value*/,
                                    void* ptr, float /*opt*/) {
+    VstIntPtr answer = 0;
+    if (SCheckHost* check = g_checkHost; check && AnswerForCheck(*check, opcode, ptr, answer)) return answer;
     if (opcode == audioMasterCanDo) return AnswerCanDo(static_cast<const char*>(ptr));
 
     LogInfo(L"Audio master callback: %i - %s\n", opcode, GetOpcodeName(opcode));

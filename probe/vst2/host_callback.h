@@ -15,6 +15,24 @@ extern int32_t g_currentShellId;
 // entry point and reads it when it decides whether the plug-in takes MIDI.
 extern bool g_wantsMidiRequested;
 
+// The host a check shows its plug-in, set while a check runs and null
+// otherwise: the check's sample rate and block size, the transport of the
+// block being processed, and what it counts. The callback logs nothing while
+// it is set: a plug-in may ask for the time at every block, and the check
+// reports in words instead. Calls made while no instance lives (the last one
+// destroyed, no entry point running) are counted: only a thread of the
+// plug-in's own can make them.
+struct SCheckHost {
+    double sampleRate = 48000;
+    int32_t blockSize = 512;
+    int32_t processLevel = kVstProcessLevelUser;
+    VstTimeInfo time = {};
+    volatile long liveInstances = 0;
+    volatile long creating = 0;  // inside the entry point
+    volatile long callsWithoutInstance = 0;
+};
+extern SCheckHost* volatile g_checkHost;
+
 // Runs on whatever thread the plug-in calls it from and takes no lock: it
 // reads only the opcode and the data pointer and keeps no state of its own.
 VstIntPtr VSTCALLBACK HostCallback(AEffect* effect, int32_t opcode, int32_t index, VstIntPtr value, void* ptr,

@@ -91,11 +91,25 @@ static_assert(sizeof(AEffect) == 192, "x64 AEffect layout");
 constexpr int32_t kEffectMagic = 0x56737450;
 
 // AEffect::flags bits
+constexpr int32_t effFlagsHasEditor = 1 << 0;
+constexpr int32_t effFlagsCanReplacing = 1 << 4;
+constexpr int32_t effFlagsProgramChunks = 1 << 5;
 constexpr int32_t effFlagsIsSynth = 1 << 8;
 constexpr int32_t effFlagsCanDoubleReplacing = 1 << 12;
 
 // Dispatcher opcodes the server sends.
+constexpr int32_t effOpen = 0;
 constexpr int32_t effClose = 1;
+constexpr int32_t effSetSampleRate = 10;  // the rate in `opt`
+constexpr int32_t effSetBlockSize = 11;   // the largest block in `value`
+constexpr int32_t effMainsChanged = 12;   // `value` 1 resumes, 0 suspends
+constexpr int32_t effGetChunk = 23;       // index 0: the whole bank; `ptr` receives the data's address
+constexpr int32_t effSetChunk = 24;       // `value` the size, `ptr` the data
+constexpr int32_t effProcessEvents = 25;  // `ptr` a VstEvents
+constexpr int32_t effGetTailSize = 52;    // 0: not known, 1: no tail
+constexpr int32_t effStartProcess = 71;
+constexpr int32_t effStopProcess = 72;
+constexpr int32_t effSetProcessPrecision = 77;  // `value` 0: 32-bit samples
 constexpr int32_t effGetPlugCategory = 35;
 constexpr int32_t effGetEffectName = 45;
 constexpr int32_t effGetVendorString = 47;
@@ -109,6 +123,7 @@ constexpr int32_t audioMasterAutomate = 0;
 constexpr int32_t audioMasterVersion = 1;
 constexpr int32_t audioMasterCurrentId = 2;
 constexpr int32_t audioMasterWantMidi = 6;
+constexpr int32_t audioMasterGetTime = 7;
 constexpr int32_t audioMasterNeedIdle = 14;
 constexpr int32_t audioMasterGetSampleRate = 16;
 constexpr int32_t audioMasterGetBlockSize = 17;
@@ -119,7 +134,61 @@ constexpr int32_t audioMasterGetVendorVersion = 34;
 constexpr int32_t audioMasterCanDo = 37;
 constexpr int32_t audioMasterGetLanguage = 38;
 
+constexpr int32_t kVstProcessLevelUser = 1;
+constexpr int32_t kVstProcessLevelRealtime = 2;
 constexpr int32_t kVstProcessLevelOffline = 4;
+
+constexpr int32_t kVstProcessPrecision32 = 0;
+
+// A MIDI event for effProcessEvents (type 1, 32 bytes on both architectures).
+struct VstMidiEvent {
+    int32_t type;
+    int32_t byteSize;
+    int32_t deltaFrames;  // the frame within the block
+    int32_t flags;
+    int32_t noteLength;
+    int32_t noteOffset;
+    char midiData[4];
+    char detune;
+    char noteOffVelocity;
+    char reserved1;
+    char reserved2;
+};
+static_assert(sizeof(VstMidiEvent) == 32, "VstMidiEvent layout");
+constexpr int32_t kVstMidiType = 1;
+
+// The events of one block: a count, a reserved word and as many event
+// pointers as the count says (declared with two, as the interface does).
+struct VstEvents {
+    int32_t numEvents;
+    VstIntPtr reserved;
+    VstMidiEvent* events[2];
+};
+
+// What audioMasterGetTime answers: the transport at the block's first frame.
+struct VstTimeInfo {
+    double samplePos;
+    double sampleRate;
+    double nanoSeconds;
+    double ppqPos;
+    double tempo;
+    double barStartPos;
+    double cycleStartPos;
+    double cycleEndPos;
+    int32_t timeSigNumerator;
+    int32_t timeSigDenominator;
+    int32_t smpteOffset;
+    int32_t smpteFrameRate;
+    int32_t samplesToNextClock;
+    int32_t flags;
+};
+static_assert(sizeof(VstTimeInfo) == 88, "VstTimeInfo layout");
+constexpr int32_t kVstTransportChanged = 1;
+constexpr int32_t kVstTransportPlaying = 1 << 1;
+constexpr int32_t kVstPpqPosValid = 1 << 9;
+constexpr int32_t kVstTempoValid = 1 << 10;
+constexpr int32_t kVstBarsValid = 1 << 11;
+constexpr int32_t kVstTimeSigValid = 1 << 13;
 // The effGetPlugCategory answers the server tells apart (kPlugCategUnknown,
 // kPlugCategEffect, kPlugCategSynth, kPlugCategShell) are declared with the
 // record, probe/vst2/plugin_info.h, which the server reports.

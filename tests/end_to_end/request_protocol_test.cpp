@@ -115,10 +115,18 @@ TEST(RequestProtocol, LongRequestsArriveIn1023ByteReads) {
 
 TEST(RequestProtocol, WithoutAnInputHandleTheServerOnlyShowsItsBadge) {
     CServerSession server(L"", false);
+    // the banner, however long the (emulated) start takes
     std::vector<std::string> lines;
-    EXPECT_EQ(heliodrum::EAnswerEnd::kTimeout, server.Read(lines, 3000));
-    EXPECT_EQ(std::vector<std::string>{"info:Heliodrum Plugin Scan Server (" + BuildArch() + ")"}, lines)
-        << "banner, and no prompt";
+    for (DWORD waited = 0; lines.empty() && waited < kAnswerTimeoutMs; waited += 20) {
+        lines = server.Process().TakeLines();
+        if (lines.empty()) Sleep(20);
+    }
+    EXPECT_EQ(std::vector<std::string>{"info:Heliodrum Plugin Scan Server (" + BuildArch() + ")"}, lines);
+    // a server with a request pipe prompts right after its banner; this one
+    // only shows its badge
+    std::vector<std::string> more;
+    EXPECT_EQ(heliodrum::EAnswerEnd::kTimeout, server.Read(more, 1000));
+    EXPECT_TRUE(more.empty()) << "no prompt, nor anything else";
     EXPECT_TRUE(server.Process().IsRunning());
     server.Process().Terminate();
 }

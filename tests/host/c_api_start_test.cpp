@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "host/c_api/heliodrum_scan.h"
@@ -86,6 +87,37 @@ TEST(CInterfaceStart, RelativePathsAreTheWorkingFolderAtTheStart) {
     EXPECT_EQ(path ? std::string(path) : std::string(), heliodrum::ToUtf8(started + L"\\plugins\\not_a_module.dll"));
     heliodrum_scan_free(path);
     heliodrum_list_close(list);
+}
+
+}  // namespace
+}  // namespace heliodrum_test
+
+namespace heliodrum_test {
+namespace {
+
+// Texts cross the interface as UTF-8: one that is not would name another
+// folder or file than the host meant, so every function that takes one
+// refuses it.
+TEST(CInterfaceTexts, TextsThatAreNotUtf8AreRefused) {
+    heliodrum_scan_options* options = heliodrum_scan_options_create();
+    ASSERT_NE(options, nullptr);
+    for (const char* bad : {"\xff\xfe\x80", "C:\\plug-ins\\\xc0\xaf", "cut \xe2\x80", "\xed\xa0\x80 surrogate"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(HELIODRUM_SCAN_E_ARGUMENT, heliodrum_scan_options_add_folder(options, bad));
+        EXPECT_EQ(HELIODRUM_SCAN_E_ARGUMENT, heliodrum_scan_options_set_list_path(options, bad));
+        EXPECT_EQ(HELIODRUM_SCAN_E_ARGUMENT, heliodrum_scan_options_set_dump_folder(options, bad));
+        EXPECT_EQ(HELIODRUM_SCAN_E_ARGUMENT, heliodrum_scan_options_set_report_path(options, bad));
+        EXPECT_EQ(HELIODRUM_SCAN_E_ARGUMENT, heliodrum_scan_options_set_server(options, "x64", bad));
+        EXPECT_EQ(HELIODRUM_SCAN_E_ARGUMENT, heliodrum_scan_options_set_wine_prefix(options, bad));
+        EXPECT_EQ(HELIODRUM_SCAN_E_ARGUMENT, heliodrum_scan_options_set_linux_drives(options, bad));
+        EXPECT_EQ(HELIODRUM_SCAN_E_ARGUMENT, heliodrum_scan_check_server(bad, "x64", nullptr));
+        heliodrum_list* list = nullptr;
+        EXPECT_EQ(HELIODRUM_SCAN_E_ARGUMENT, heliodrum_list_open(bad, &list, nullptr));
+        EXPECT_EQ(nullptr, list);
+    }
+    // and what is UTF-8, whatever its script, is taken
+    EXPECT_EQ(HELIODRUM_SCAN_OK, heliodrum_scan_options_add_folder(options, "C:\\Plug-ins \xe6\x97\xa5\xe6\x9c\xac"));
+    heliodrum_scan_options_destroy(options);
 }
 
 }  // namespace

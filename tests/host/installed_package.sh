@@ -19,6 +19,12 @@ fail() { echo "$check: $*" >&2; exit 1; }
 rm -rf "$work" && mkdir -p "$work" || fail "cannot use $work"
 prefix=$work/prefix
 cmake --install "$tree" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "install failed"; }
+# the servers component joins another architecture's prefix: it brings the
+# server alone, never a scanner that would replace the prefix's own
+cmake --install "$tree" --prefix "$work/servers-only" --component servers >"$work/servers.log" 2>&1 ||
+  { cat "$work/servers.log"; fail "installing the servers component failed"; }
+servers_only=$(cd "$work/servers-only" && find . -type f | sort | tr '\n' ' ')
+case $servers_only in "./bin/ScanServer-"*".exe ") ;; *) fail "the servers component installs more than the server: $servers_only" ;; esac
 
 # build_consumer <project folder> <build folder>: configured with this tree's
 # toolchain, and it must have found the package in $prefix, no other.

@@ -63,10 +63,12 @@ events_schema_path = schemas / "scan-events.schema.json"
 events_schema = json.loads(events_schema_path.read_text(encoding="utf-8"))
 list_schema = json.loads((schemas / "plugin-list.schema.json").read_text(encoding="utf-8"))
 Draft202012Validator.check_schema(events_schema)
-# the events' schema names the list's by its file name: resolved from where
-# both are installed, as any validator that knows the file's place does
+if not events_schema.get("$id") or not list_schema.get("$id"):
+    sys.exit("scan events check: both schemas need an $id")
+# the events' schema names the list's by the list schema's $id: resolved from
+# a store of schemas by id, as most JSON Schema libraries hold them
 validator = Draft202012Validator(
-    events_schema, resolver=RefResolver(base_uri=events_schema_path.as_uri(), referrer=events_schema))
+    events_schema, resolver=RefResolver.from_schema(events_schema, store={list_schema["$id"]: list_schema}))
 problems = []
 
 def read_events(events_file):

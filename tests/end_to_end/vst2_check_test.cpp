@@ -1,0 +1,139 @@
+// Checks of VST 2 plug-ins through a real server: a well-behaved effect runs
+// through every stage and reports its facts; each fault a host would meet
+// later is named in words with the stage it showed in, or, where it crashes,
+// ends the server with a dump that says where the check was.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "host/files_and_texts/utf8_text.h"
+#include "host/servers/dump_files.h"
+#include "tests/end_to_end/server_session.h"
+#include "toolkit/pipe_protocol.h"
+
+namespace heliodrum_test {
+namespace {
+
+std::string CheckRequest(const char* plugin) {
+    return pipe_protocol::kCheckPrefix + heliodrum::ToUtf8(TestPluginPath(plugin));
+}
+
+std::vector<std::string> StageLines(const std::vector<std::string>& answer) {
+    std::vector<std::string> stages;
+    const std::string prefix = std::string("info:") + pipe_protocol::kCheckStage;
+    for (const std::string& line : ProgressOf(answer))
+        if (line.compare(0, prefix.size(), prefix) == 0) stages.push_back(line.substr(prefix.size()));
+    return stages;
+}
+
+// The report's problem lines, without their indent, quotes and comma.
+std::vector<std::string> Problems(const std::vector<std::string>& answer) {
+    std::vector<std::string> problems;
+    bool inside = false;
+    for (const std::string& line : ReportOf(answer)) {
+        if (line == pipe_protocol::kCheckProblemsOpen) inside = true;
+        else if (line == pipe_protocol::kListClose) inside = false;
+        else if (inside) problems.push_back(line.substr(9, line.size() - 11));
+    }
+    return problems;
+}
+
+TEST(Vst2Check, AWellBehavedEffectPassesEveryStageWithItsFacts) {
+    CServerSession server;
+    const std::vector<std::string> answer = server.Ask(CheckRequest("check_well_behaved"));
+    EXPECT_EQ((std::vector<std::string>{"setup", "process", "restart", "state", "facts"}), StageLines(answer));
+    EXPECT_TRUE(Problems(answer).empty()) << Problems(answer).front();
+    EXPECT_EQ("check", Field(answer, "format"));
+    EXPECT_EQ("", Field(answer, "error"));
+    EXPECT_EQ("facts", Field(answer, "stage"));
+    EXPECT_EQ("[48000, 96000, 44100]", Field(answer, "sampleRates"));
+    EXPECT_EQ("64", Field(answer, "latency"));  // set only once it processes
+    EXPECT_EQ("4800", Field(answer, "tail"));
+    EXPECT_EQ("3", Field(answer, "parameters"));
+    EXPECT_EQ("true", Field(answer, "editor"));
+    EXPECT_EQ("true", Field(answer, "stateRoundTrip"));
+    EXPECT_EQ("false", Field(answer, "nonFinite"));
+    // noise at -12 dBFS through unity gain, plus the tone of the held note
+    const double peak = std::stod(Field(answer, "peakDb"));
+    EXPECT_GT(peak, -13.0);
+    EXPECT_LT(peak, 0.0);
+    EXPECT_GE(std::stod(Field(answer, "realtimeFactor")), 0.0);
+}
+
+struct SProblemCase {
+    const char* plugin;
+    const char* stage;    // where the first problem was found
+    const char* words;    // in the problem's text
+};
+
+TEST(Vst2Check, EachFaultIsNamedWithItsStageAndTheServerGoesOn) {
+    const SProblemCase cases[] = {
+        {"check_nan_output", "process", "not finite (NaN or infinity), first in process, block 3 (1 frame)"},
+        {"check_absurd_peak", "process", "dBFS in process, block 1 (512 frames), far beyond any sane level"},
+        {"check_negative_latency", "facts", "latency of -5 samples, less than none"},
+        {"check_enormous_latency", "facts", "latency of 100000000 samples, more than 10 s"},
+        {"check_empty_chunk", "state", "its state could not be saved: it keeps its programs as a chunk but gave none"},
+        {"check_huge_chunk", "state", "it gave a chunk of 2147483632 bytes; more than 64 MiB is not read"},
+        {"check_thread_after_close", "facts", "a thread of the plug-in went on calling the host after its last instance"},
+    };
+    auto server = std::make_unique<CServerSession>();
+    for (const SProblemCase& c : cases) {
+        SCOPED_TRACE(c.plugin);
+        const std::vector<std::string> answer = server->Ask(CheckRequest(c.plugin));
+        ASSERT_FALSE(answer.empty());
+        EXPECT_EQ("", Field(answer, "error"));
+        EXPECT_EQ(c.stage, Field(answer, "stage"));
+        const std::vector<std::string> problems = Problems(answer);
+        ASSERT_FALSE(problems.empty());
+        EXPECT_NE(std::string::npos, problems.front().find(c.words)) << problems.front();
+        // a plug-in's thread that outlives its instances writes lines of its
+        // own from now on: the next plug-in gets a fresh server, as hosts do
+        if (std::string(c.plugin) == "check_thread_after_close") server = std::make_unique<CServerSession>();
+    }
+}
+
+// Whether the file holds `text` as UTF-16, wherever it begins.
+bool HoldsUtf16(const std::wstring& path, const std::wstring& text) {
+    std::ifstream file(heliodrum::ToUtf8(path), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string wanted;
+    for (wchar_t unit : text) wanted += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+    return bytes.find(wanted) != std::string::npos;
+}
+
+struct SCrashCase {
+    const char* plugin;
+    const char* lastStage;
+    const wchar_t* place;  // the crash place the dump carries
+};
+
+TEST(Vst2Check, ACrashInAnyStageEndsTheServerWithADumpThatSaysWhere) {
+    const SCrashCase cases[] = {
+        {"check_crashes_in_setup", "setup", L"setup"},
+        {"check_writes_past_buffers", "process", L"process, block 1 (512 frames)"},
+        {"check_crashes_in_restart", "restart", L"restart"},
+        {"check_set_chunk_crashes", "state", L"state"},
+    };
+    for (const SCrashCase& c : cases) {
+        SCOPED_TRACE(c.plugin);
+        CScratchFolder folder;
+        CServerSession server(folder.Path());
+        server.Send(CheckRequest(c.plugin) + "\n");
+        std::vector<std::string> answer;
+        EXPECT_EQ(heliodrum::EAnswerEnd::kClosed, server.Read(answer));
+        const std::vector<std::string> stages = StageLines(answer);
+        ASSERT_FALSE(stages.empty());
+        EXPECT_EQ(c.lastStage, stages.back());
+        EXPECT_EQ(9u, server.WaitForEnd());
+        const auto dumps = heliodrum::ListDumpFiles(folder.Path());
+        ASSERT_EQ(1u, dumps.size());
+        EXPECT_TRUE(HoldsUtf16(*dumps.begin(), c.place));
+    }
+}
+
+}  // namespace
+}  // namespace heliodrum_test

@@ -1,0 +1,216 @@
+// A VST 2 effect that a host can really run, one instance per entry-point
+// call: it mixes its input (scaled by its first parameter) with a tone while a
+// MIDI note is held, reports a latency once it processes, a tail, three
+// parameters kept as a chunk, and an editor it never has to open. Built once
+// well-behaved and once per fault a check must name or survive
+// (CHECK_EFFECT_FAULT, the values below).
+#include <windows.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "probe/vst2/vst_interface.h"
+
+#define FAULT_NONE 0
+#define FAULT_NAN_OUTPUT 1
+#define FAULT_ABSURD_PEAK 2
+#define FAULT_NEGATIVE_LATENCY 3
+#define FAULT_ENORMOUS_LATENCY 4
+#define FAULT_WRITES_PAST_BUFFERS 5
+#define FAULT_EMPTY_CHUNK 6
+#define FAULT_HUGE_CHUNK 7
+#define FAULT_SET_CHUNK_CRASHES 8
+#define FAULT_THREAD_AFTER_CLOSE 9
+#define FAULT_CRASHES_IN_SETUP 10
+#define FAULT_CRASHES_IN_RESTART 11
+#define FAULT_HANGS_IN_PROCESS 12
+
+#ifndef CHECK_EFFECT_FAULT
+#define CHECK_EFFECT_FAULT FAULT_NONE
+#endif
+
+namespace {
+
+constexpr int32_t kParameters = 3;
+constexpr int32_t kLatency = 64;
+constexpr VstIntPtr kTail = 4800;
+constexpr uint32_t kChunkMagic = 0x43686B31;  // 'Chk1'
+
+struct SChunk {
+    uint32_t magic;
+    float values[kParameters];
+};
+
+struct SInstance {
+    AEffect effect;
+    audioMasterCallback host;
+    SChunk chunk;
+    double sampleRate;
+    double phase;
+    int32_t heldNotes;
+    int32_t blocks;
+};
+
+[[maybe_unused]] void WriteThroughNull() {
+    volatile int* volatile target = nullptr;
+    *target = 1;
+}
+
+SInstance* InstanceOf(AEffect* effect) { return static_cast<SInstance*>(effect->object); }
+
+// (Each of these serves only some of the faults.)
+// Calls the host from a thread of its own, with the effect it was given,
+// long after the effect is gone: a plug-in that forgets to stop its timer.
+[[maybe_unused]] DWORD WINAPI CallHostForEver(void* parameter) {
+    auto host = reinterpret_cast<audioMasterCallback>(parameter);
+    for (;;) {
+        host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f);
+        Sleep(5);
+    }
+}
+
+VstIntPtr VSTCALLBACK Dispatch(AEffect* effect, int32_t opcode, int32_t, VstIntPtr value, void* ptr, float opt) {
+    SInstance* self = InstanceOf(effect);
+    switch (opcode) {
+        case effClose:
+#if CHECK_EFFECT_FAULT == FAULT_THREAD_AFTER_CLOSE
+            if (HANDLE thread = CreateThread(nullptr, 0, &CallHostForEver, reinterpret_cast<void*>(self->host), 0,
+                                             nullptr))
+                CloseHandle(thread);
+#endif
+            delete self;
+            return 1;
+        case effSetSampleRate:
+            self->sampleRate = opt;
+#if CHECK_EFFECT_FAULT == FAULT_CRASHES_IN_RESTART
+            if (opt > 90000) WriteThroughNull();
+#endif
+            return 1;
+        case effMainsChanged:
+#if CHECK_EFFECT_FAULT == FAULT_CRASHES_IN_SETUP
+            if (value) WriteThroughNull();
+#endif
+            if (value) self->heldNotes = 0;
+            return 1;
+        case effGetChunk:
+#if CHECK_EFFECT_FAULT == FAULT_EMPTY_CHUNK
+            *static_cast<void**>(ptr) = nullptr;
+            return 0;
+#elif CHECK_EFFECT_FAULT == FAULT_HUGE_CHUNK
+            *static_cast<void**>(ptr) = &self->chunk;
+            return 0x7FFFFFF0;
+#else
+            *static_cast<void**>(ptr) = &self->chunk;
+            return sizeof self->chunk;
+#endif
+        case effSetChunk:
+#if CHECK_EFFECT_FAULT == FAULT_SET_CHUNK_CRASHES
+            WriteThroughNull();
+#endif
+            if (value == sizeof(SChunk) && ptr && static_cast<const SChunk*>(ptr)->magic == kChunkMagic)
+                std::memcpy(&self->chunk, ptr, sizeof(SChunk));
+            return 1;
+        case effProcessEvents: {
+            const auto* events = static_cast<const VstEvents*>(ptr);
+            for (int32_t i = 0; events && i < events->numEvents; ++i) {
+                const VstMidiEvent* event = events->events[i];
+                if (!event || event->type != kVstMidiType) continue;
+                const int status = event->midiData[0] & 0xF0;
+                if (status == 0x90 && event->midiData[2] != 0) ++self->heldNotes;
+                else if ((status == 0x80 || status == 0x90) && self->heldNotes > 0) --self->heldNotes;
+            }
+            return 1;
+        }
+        case effGetTailSize:
+            return kTail;
+        case effGetPlugCategory:
+            return 1;
+        case effCanDo:
+            return ptr && (std::strcmp(static_cast<const char*>(ptr), "receiveVstMidiEvent") == 0 ||
+                           std::strcmp(static_cast<const char*>(ptr), "receiveVstEvents") == 0)
+                       ? 1
+                       : 0;
+        case effGetEffectName:
+            if (ptr) std::strcpy(static_cast<char*>(ptr), "Check Effect");
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+void VSTCALLBACK ProcessReplacing(AEffect* effect, float** inputs, float** outputs, int32_t frames) {
+    SInstance* self = InstanceOf(effect);
+    ++self->blocks;
+    // a plug-in that settles its latency only once it runs, as some do
+#if CHECK_EFFECT_FAULT == FAULT_NEGATIVE_LATENCY
+    effect->initialDelay = -5;
+#elif CHECK_EFFECT_FAULT == FAULT_ENORMOUS_LATENCY
+    effect->initialDelay = 100000000;
+#else
+    effect->initialDelay = kLatency;
+#endif
+#if CHECK_EFFECT_FAULT == FAULT_HANGS_IN_PROCESS
+    if (self->blocks == 3) Sleep(INFINITE);
+#endif
+    const auto* time = reinterpret_cast<const VstTimeInfo*>(
+        self->host(effect, audioMasterGetTime, 0, kVstTempoValid, nullptr, 0.0f));
+    const double tempoScale = time && time->tempo > 0 ? 1.0 : 0.0;
+    const float gain = self->chunk.values[0];
+    const double step = 2.0 * 3.14159265358979 * 440.0 / (self->sampleRate > 0 ? self->sampleRate : 48000.0);
+    for (int32_t i = 0; i < frames; ++i) {
+        float tone = 0;
+        if (self->heldNotes > 0) {
+            tone = static_cast<float>(0.25 * std::sin(self->phase) * tempoScale);
+            self->phase += step;
+        }
+        for (int32_t c = 0; c < 2; ++c) {
+            float sample = inputs[c][i] * gain + tone;
+#if CHECK_EFFECT_FAULT == FAULT_NAN_OUTPUT
+            if (self->blocks == 3) sample = std::numeric_limits<float>::quiet_NaN();
+#elif CHECK_EFFECT_FAULT == FAULT_ABSURD_PEAK
+            sample *= 100000.0f;
+#endif
+            outputs[c][i] = sample;
+        }
+    }
+#if CHECK_EFFECT_FAULT == FAULT_WRITES_PAST_BUFFERS
+    // a stale block size: writes a whole large block whatever it was given
+    for (int32_t i = 0; i < 8192; ++i) outputs[0][i] = 0.0f;
+#endif
+}
+
+void VSTCALLBACK SetParameter(AEffect* effect, int32_t index, float value) {
+    if (index >= 0 && index < kParameters) InstanceOf(effect)->chunk.values[index] = value;
+}
+
+float VSTCALLBACK GetParameter(AEffect* effect, int32_t index) {
+    return index >= 0 && index < kParameters ? InstanceOf(effect)->chunk.values[index] : 0.0f;
+}
+
+}  // namespace
+
+extern "C" __declspec(dllexport) AEffect* __cdecl VSTPluginMain(audioMasterCallback host) {
+    auto* self = new (std::nothrow) SInstance{};
+    if (!self) return nullptr;
+    self->host = host;
+    self->chunk = {kChunkMagic, {1.0f, 0.5f, 0.25f}};
+    self->sampleRate = 48000;
+    AEffect& effect = self->effect;
+    effect.magic = kEffectMagic;
+    effect.dispatcher = &Dispatch;
+    effect.setParameter = &SetParameter;
+    effect.getParameter = &GetParameter;
+    effect.processReplacing = &ProcessReplacing;
+    effect.numPrograms = 1;
+    effect.numParams = kParameters;
+    effect.numInputs = 2;
+    effect.numOutputs = 2;
+    effect.flags = effFlagsHasEditor | effFlagsCanReplacing | effFlagsProgramChunks;
+    effect.object = self;
+    effect.uniqueID = 0x43686B46;  // 'ChkF'
+    effect.version = 1;
+    return &effect;
+}
