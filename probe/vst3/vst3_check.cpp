@@ -605,10 +605,18 @@ bool CVst3Instance::LoadState(const CStateBytes& state, CWideString& problem) {
         if (!LoadPart(L"the component's setState", componentPart,
                       [component](IBStream* stream) { return component->setState(stream); }, problem))
             return false;
-        if (controller && !LoadPart(L"the edit controller's setComponentState", componentPart,
-                                    [controller](IBStream* stream) { return controller->setComponentState(stream); },
-                                    problem))
-            return false;
+        // only news for the controller, which may mirror nothing (the SDK's
+        // controllers answer kNotImplemented unless they do): a host goes on
+        // whatever it answers
+        if (controller) {
+            CVst3MemoryStream* stream = CVst3MemoryStream::NewReadable(componentPart.bytes, componentPart.size);
+            if (stream) {
+                const tresult result = CallPluginCode([&] { return controller->setComponentState(stream); });
+                stream->release();
+                if (!Accepted(result))
+                    LogWarning(L"The edit controller's setComponentState answered %s\n", ResultWords(result));
+            }
+        }
     }
     if (controllerPart.present && controller)
         return LoadPart(L"the edit controller's setState", controllerPart,
