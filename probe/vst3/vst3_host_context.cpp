@@ -1,5 +1,7 @@
 #include "probe/vst3/vst3_host_context.h"
 
+#include "probe/vst3/vst3_host_message.h"
+
 using namespace vst3;
 
 namespace {
@@ -10,61 +12,62 @@ const STuid* const kSupportedPluginInterfaces[] = {
     &kIComponentIid, &kIAudioProcessorIid, &kIEditControllerIid, &kIConnectionPointIid, &kIComponentHandlerIid,
 };
 
-tresult AnswerQuery(const TUID iid, void** obj);
+}  // namespace
 
-class CHostApplication final : public IHostApplication {
-public:
-    tresult VST3_API queryInterface(const TUID iid, void** obj) override { return AnswerQuery(iid, obj); }
-    // static: there is nothing to count
-    uint32 VST3_API addRef() override { return 1; }
-    uint32 VST3_API release() override { return 1; }
+CVst3HostContext::CVst3HostContext(std::atomic<int32_t>* calls, bool makesMessages)
+    : m_application(*this), m_support(*this), m_calls(calls), m_makesMessages(makesMessages) {}
 
-    tresult VST3_API getName(String128 name) override {
-        if (!name) return kInvalidArgument;
-        static_assert(sizeof(kVst3HostName) / sizeof(kVst3HostName[0]) <= 128, "the name fits a String128");
-        for (size_t i = 0; i < sizeof(kVst3HostName) / sizeof(kVst3HostName[0]); ++i) name[i] = kVst3HostName[i];
-        return kResultOk;
-    }
-
-    // Messages and attribute lists serve a component talking to its
-    // controller, which a scan never creates.
-    tresult VST3_API createInstance(TUID /*cid*/, TUID /*iid*/, void** obj) override {
-        if (obj) *obj = nullptr;
-        return kNoInterface;
-    }
-};
-
-class CInterfaceSupport final : public IPlugInterfaceSupport {
-public:
-    tresult VST3_API queryInterface(const TUID iid, void** obj) override { return AnswerQuery(iid, obj); }
-    uint32 VST3_API addRef() override { return 1; }
-    uint32 VST3_API release() override { return 1; }
-
-    tresult VST3_API isPlugInterfaceSupported(const TUID iid) override {
-        for (const STuid* supported : kSupportedPluginInterfaces)
-            if (IsTuid(iid, *supported)) return kResultTrue;
-        return kResultFalse;
-    }
-};
-
-CHostApplication g_hostApplication;
-CInterfaceSupport g_interfaceSupport;
+FUnknown* CVst3HostContext::Unknown() { return &m_application; }
 
 // One identity for both objects: FUnknown is always the host application.
-tresult AnswerQuery(const TUID iid, void** obj) {
+tresult CVst3HostContext::Answer(const TUID iid, void** obj) {
+    Count();
     if (!obj) return kInvalidArgument;
     if (IsTuid(iid, kFUnknownIid) || IsTuid(iid, kIHostApplicationIid)) {
-        *obj = static_cast<IHostApplication*>(&g_hostApplication);
+        *obj = static_cast<IHostApplication*>(&m_application);
         return kResultOk;
     }
     if (IsTuid(iid, kIPlugInterfaceSupportIid)) {
-        *obj = static_cast<IPlugInterfaceSupport*>(&g_interfaceSupport);
+        *obj = static_cast<IPlugInterfaceSupport*>(&m_support);
         return kResultOk;
     }
     *obj = nullptr;
     return kNoInterface;
 }
 
-}  // namespace
+tresult VST3_API CVst3HostContext::CApplication::queryInterface(const TUID iid, void** obj) {
+    return m_owner.Answer(iid, obj);
+}
 
-FUnknown* Vst3HostContext() { return &g_hostApplication; }
+tresult VST3_API CVst3HostContext::CApplication::getName(String128 name) {
+    m_owner.Count();
+    if (!name) return kInvalidArgument;
+    static_assert(sizeof(kVst3HostName) / sizeof(kVst3HostName[0]) <= 128, "the name fits a String128");
+    for (size_t i = 0; i < sizeof(kVst3HostName) / sizeof(kVst3HostName[0]); ++i) name[i] = kVst3HostName[i];
+    return kResultOk;
+}
+
+tresult VST3_API CVst3HostContext::CApplication::createInstance(TUID cid, TUID iid, void** obj) {
+    m_owner.Count();
+    if (!m_owner.m_makesMessages) {
+        if (obj) *obj = nullptr;
+        return kNoInterface;
+    }
+    return CreateVst3HostObject(cid, iid, obj);
+}
+
+tresult VST3_API CVst3HostContext::CInterfaceSupport::queryInterface(const TUID iid, void** obj) {
+    return m_owner.Answer(iid, obj);
+}
+
+tresult VST3_API CVst3HostContext::CInterfaceSupport::isPlugInterfaceSupported(const TUID iid) {
+    m_owner.Count();
+    for (const STuid* supported : kSupportedPluginInterfaces)
+        if (IsTuid(iid, *supported)) return kResultTrue;
+    return kResultFalse;
+}
+
+FUnknown* Vst3HostContext() {
+    static CVst3HostContext s_scanContext(nullptr, false);
+    return s_scanContext.Unknown();
+}

@@ -1,9 +1,12 @@
 #pragma once
 // The VST 3 module interface as far as the scan server (and its test plug-ins)
 // rely on it: the 16-byte ids, the result codes, the factory with its three
-// generations of class records, the component with its buses, and the two host
-// interfaces a component may ask its context for. Declared here from the
-// published binary interface; no SDK header is involved.
+// generations of class records, the component with its buses, the host
+// interfaces a component may ask its context for, and what a check runs: the
+// audio processor with its process data, events and parameter changes, the
+// edit controller, the connection between the two halves with its messages,
+// the state stream and the editor's view. Declared here from the published
+// binary interface; no SDK header is involved.
 //
 // The interfaces are COM-style: an object is a pointer to a table of function
 // pointers, and every class below only fixes the order of that table. So none of
@@ -96,6 +99,12 @@ constexpr STuid kIConnectionPointIid = MakeTuid(0x70A4156F, 0x6E6E4026, 0x989148
 constexpr STuid kIComponentHandlerIid = MakeTuid(0x93A0BEA3, 0x0BD045DB, 0x8E890B0C, 0xC1E46AC6);
 constexpr STuid kIHostApplicationIid = MakeTuid(0x58E595CC, 0xDB2D4969, 0x8B6AAF8C, 0x36A664E5);
 constexpr STuid kIPlugInterfaceSupportIid = MakeTuid(0x4FB58B9E, 0x9EAA4E0F, 0xAB361C1C, 0xCCB56FEA);
+constexpr STuid kIBStreamIid = MakeTuid(0xC3BF6EA2, 0x30994752, 0x9B6BF990, 0x1EE33E9B);
+constexpr STuid kISizeableStreamIid = MakeTuid(0x04F9549E, 0xE02F4E6E, 0x87E86A87, 0x47F4E17F);
+constexpr STuid kIEventListIid = MakeTuid(0x3A2C4214, 0x346349FE, 0xB2C4F397, 0xB9695A44);
+constexpr STuid kIParameterChangesIid = MakeTuid(0xA4779663, 0x0BB64A56, 0xB44384A8, 0x466FEB9D);
+constexpr STuid kIParamValueQueueIid = MakeTuid(0x01263A18, 0xED074F6F, 0x98C9D356, 0x4686F9BA);
+constexpr STuid kIPlugViewIid = MakeTuid(0x5BC32507, 0xD06049EA, 0xA6151B52, 0x2B755B29);
 // What IHostApplication::createInstance is asked for by plug-ins that message
 // between their halves.
 constexpr STuid kIMessageIid = MakeTuid(0x936F033B, 0xC6C047DB, 0xBB0882F8, 0x13C1E613);
@@ -107,9 +116,10 @@ constexpr const char* kVstComponentControllerClass = "Component Controller Class
 constexpr const char* kPluginCompatibilityClass = "Plugin Compatibility Class";
 
 // Structure layout. Plug-ins are compiled with their structures packed to 8
-// bytes on 32-bit Windows and 16 on 64-bit; every member below is at most 4
-// bytes wide, so neither limit ever bites and the layout is the natural one on
-// both. Restating the packing keeps it so in a tree built with another default.
+// bytes on 32-bit Windows and 16 on 64-bit; no member below is wider than 8
+// bytes, so neither limit ever bites and the layout is the natural one of the
+// Windows ABI on both (where doubles and 64-bit integers align to 8 on x86 too).
+// Restating the packing keeps it so in a tree built with another default.
 #if defined(_WIN32)
 #if defined(_M_IX86) || defined(__i386__)
 #pragma pack(push, 8)
@@ -218,6 +228,244 @@ struct RoutingInfo {
     int32 channel;
 };
 
+// Processing. Here the 8-byte members (doubles, 64-bit integers) make the
+// packing matter: both architectures align them to 8, so the layouts differ
+// only where a pointer is involved.
+using int64 = int64_t;
+using uint64 = uint64_t;
+using int16 = int16_t;
+using uint16 = uint16_t;
+using uint8 = uint8_t;
+using ParamID = uint32;
+using ParamValue = double;  // normalised, 0 to 1
+using SampleRate = double;
+using TSamples = int64;
+using TQuarterNotes = double;
+using Sample32 = float;
+using Sample64 = double;
+// One bit per speaker (L 1, R 2, ..., M 1 << 19); the channel count is the
+// number of bits set.
+using SpeakerArrangement = uint64;
+constexpr SpeakerArrangement kSpeakerArrEmpty = 0;
+constexpr SpeakerArrangement kSpeakerArrMono = 1ull << 19;
+constexpr SpeakerArrangement kSpeakerArrStereo = 3;
+
+enum ProcessModes : int32 { kRealtime = 0, kPrefetch = 1, kOffline = 2 };
+enum SymbolicSampleSizes : int32 { kSample32 = 0, kSample64 = 1 };
+
+// getTailSamples: no tail, or one that never ends.
+constexpr uint32 kNoTail = 0;
+constexpr uint32 kInfiniteTail = 0xFFFFFFFFu;
+
+struct ProcessSetup {
+    int32 processMode;         // ProcessModes
+    int32 symbolicSampleSize;  // SymbolicSampleSizes
+    int32 maxSamplesPerBlock;
+    SampleRate sampleRate;
+};
+
+// One bus's channels for one process call.
+struct AudioBusBuffers {
+    int32 numChannels;
+    uint64 silenceFlags;  // bit n: channel n is silent
+    union {
+        Sample32** channelBuffers32;
+        Sample64** channelBuffers64;
+    };
+};
+
+struct Chord {
+    uint8 keyNote;
+    uint8 rootNote;
+    int16 chordMask;
+};
+
+struct FrameRate {
+    uint32 framesPerSecond;
+    uint32 flags;
+};
+
+// Where the song is at the block's first frame; `state` says which members
+// hold something.
+struct ProcessContext {
+    enum StatesAndFlags : uint32 {
+        kPlaying = 1 << 1,
+        kCycleActive = 1 << 2,
+        kRecording = 1 << 3,
+        kSystemTimeValid = 1 << 8,
+        kProjectTimeMusicValid = 1 << 9,
+        kTempoValid = 1 << 10,
+        kBarPositionValid = 1 << 11,
+        kCycleValid = 1 << 12,
+        kTimeSigValid = 1 << 13,
+        kSmpteValid = 1 << 14,
+        kClockValid = 1 << 15,
+        kContTimeValid = 1 << 17,
+        kChordValid = 1 << 18,
+    };
+
+    uint32 state;
+    SampleRate sampleRate;          // always valid
+    TSamples projectTimeSamples;    // always valid
+    int64 systemTime;               // nanoseconds
+    TSamples continousTimeSamples;  // without loops (the published spelling)
+    TQuarterNotes projectTimeMusic;
+    TQuarterNotes barPositionMusic;  // where the current bar began
+    TQuarterNotes cycleStartMusic;
+    TQuarterNotes cycleEndMusic;
+    double tempo;  // quarter notes per minute
+    int32 timeSigNumerator;
+    int32 timeSigDenominator;
+    Chord chord;
+    int32 smpteOffsetSubframes;
+    FrameRate frameRate;
+    int32 samplesToNextClock;
+};
+
+// The members of Event's union.
+struct NoteOnEvent {
+    int16 channel;
+    int16 pitch;  // 0 to 127
+    float tuning;  // cents
+    float velocity;  // 0 to 1
+    int32 length;  // frames; 0: unknown
+    int32 noteId;  // -1: none
+};
+
+struct NoteOffEvent {
+    int16 channel;
+    int16 pitch;
+    float velocity;
+    int32 noteId;
+    float tuning;
+};
+
+struct DataEvent {
+    uint32 size;
+    uint32 type;
+    const uint8* bytes;
+};
+
+struct PolyPressureEvent {
+    int16 channel;
+    int16 pitch;
+    float pressure;
+    int32 noteId;
+};
+
+struct NoteExpressionValueEvent {
+    uint32 typeId;
+    int32 noteId;
+    double value;
+};
+
+struct NoteExpressionTextEvent {
+    uint32 typeId;
+    int32 noteId;
+    uint32 textLen;
+    const char16* text;
+};
+
+struct ChordEvent {
+    int16 root;
+    int16 bassNote;
+    int16 mask;
+    uint16 textLen;
+    const char16* text;
+};
+
+struct ScaleEvent {
+    int16 root;
+    int16 mask;
+    uint16 textLen;
+    const char16* text;
+};
+
+struct LegacyMIDICCOutEvent {
+    uint8 controlNumber;
+    int8_t channel;
+    int8_t value;
+    int8_t value2;
+};
+
+struct Event {
+    enum EventFlags : uint16 { kIsLive = 1 << 0 };
+    enum EventTypes : uint16 {
+        kNoteOnEvent = 0,
+        kNoteOffEvent = 1,
+        kDataEvent = 2,
+        kPolyPressureEvent = 3,
+        kNoteExpressionValueEvent = 4,
+        kNoteExpressionTextEvent = 5,
+        kChordEvent = 6,
+        kScaleEvent = 7,
+        kLegacyMIDICCOutEvent = 65535,
+    };
+
+    int32 busIndex;     // of the event buses of its direction
+    int32 sampleOffset;  // within the block
+    TQuarterNotes ppqPosition;
+    uint16 flags;
+    uint16 type;  // EventTypes: which member of the union
+    union {
+        NoteOnEvent noteOn;
+        NoteOffEvent noteOff;
+        DataEvent data;
+        PolyPressureEvent polyPressure;
+        NoteExpressionValueEvent noteExpressionValue;
+        NoteExpressionTextEvent noteExpressionText;
+        ChordEvent chord;
+        ScaleEvent scale;
+        LegacyMIDICCOutEvent midiCCOut;
+    };
+};
+
+class IParameterChanges;
+class IEventList;
+
+// Everything one process call gets.
+struct ProcessData {
+    int32 processMode;
+    int32 symbolicSampleSize;
+    int32 numSamples;
+    int32 numInputs;   // audio input buses, all of them
+    int32 numOutputs;  // audio output buses, all of them
+    AudioBusBuffers* inputs;
+    AudioBusBuffers* outputs;
+    IParameterChanges* inputParameterChanges;
+    IParameterChanges* outputParameterChanges;
+    IEventList* inputEvents;
+    IEventList* outputEvents;
+    ProcessContext* processContext;
+};
+
+struct ParameterInfo {
+    enum ParameterFlags : int32 {
+        kCanAutomate = 1 << 0,
+        kIsReadOnly = 1 << 1,
+        kIsBypass = 1 << 16,
+    };
+
+    ParamID id;
+    String128 title;
+    String128 shortTitle;
+    String128 units;
+    int32 stepCount;
+    ParamValue defaultNormalizedValue;
+    int32 unitId;
+    int32 flags;
+};
+
+struct ViewRect {
+    int32 left;
+    int32 top;
+    int32 right;
+    int32 bottom;
+};
+
+// What IEditController::createView is asked for.
+constexpr const char* kEditorViewType = "editor";
+
 #if defined(_WIN32)
 #pragma pack(pop)
 #endif
@@ -252,6 +500,51 @@ static_assert(offsetof(BusInfo, busType) == 268, "BusInfo layout");
 static_assert(offsetof(BusInfo, flags) == 272, "BusInfo layout");
 static_assert(sizeof(RoutingInfo) == 12, "RoutingInfo layout");
 
+// From here on a pointer member moves what follows it on x86.
+constexpr bool kPointers64 = sizeof(void*) == 8;
+static_assert(sizeof(ProcessSetup) == 24, "ProcessSetup layout");
+static_assert(offsetof(ProcessSetup, maxSamplesPerBlock) == 8, "ProcessSetup layout");
+static_assert(offsetof(ProcessSetup, sampleRate) == 16, "ProcessSetup layout");
+static_assert(sizeof(AudioBusBuffers) == 24, "AudioBusBuffers layout");
+static_assert(offsetof(AudioBusBuffers, silenceFlags) == 8, "AudioBusBuffers layout");
+static_assert(offsetof(AudioBusBuffers, channelBuffers32) == 16, "AudioBusBuffers layout");
+static_assert(sizeof(ProcessContext) == 112, "ProcessContext layout");
+static_assert(offsetof(ProcessContext, sampleRate) == 8, "ProcessContext layout");
+static_assert(offsetof(ProcessContext, projectTimeSamples) == 16, "ProcessContext layout");
+static_assert(offsetof(ProcessContext, continousTimeSamples) == 32, "ProcessContext layout");
+static_assert(offsetof(ProcessContext, projectTimeMusic) == 40, "ProcessContext layout");
+static_assert(offsetof(ProcessContext, barPositionMusic) == 48, "ProcessContext layout");
+static_assert(offsetof(ProcessContext, tempo) == 72, "ProcessContext layout");
+static_assert(offsetof(ProcessContext, timeSigNumerator) == 80, "ProcessContext layout");
+static_assert(offsetof(ProcessContext, timeSigDenominator) == 84, "ProcessContext layout");
+static_assert(offsetof(ProcessContext, chord) == 88, "ProcessContext layout");
+static_assert(offsetof(ProcessContext, frameRate) == 96, "ProcessContext layout");
+static_assert(offsetof(ProcessContext, samplesToNextClock) == 104, "ProcessContext layout");
+static_assert(sizeof(NoteOnEvent) == 20, "NoteOnEvent layout");
+static_assert(offsetof(NoteOnEvent, velocity) == 8, "NoteOnEvent layout");
+static_assert(offsetof(NoteOnEvent, noteId) == 16, "NoteOnEvent layout");
+static_assert(sizeof(NoteOffEvent) == 16, "NoteOffEvent layout");
+static_assert(offsetof(NoteOffEvent, velocity) == 4, "NoteOffEvent layout");
+static_assert(offsetof(NoteOffEvent, tuning) == 12, "NoteOffEvent layout");
+static_assert(sizeof(NoteExpressionTextEvent) == (kPointers64 ? 24 : 16), "NoteExpressionTextEvent layout");
+// the union begins at 24 (it holds a double) and is 24 bytes on both
+static_assert(sizeof(Event) == 48, "Event layout");
+static_assert(offsetof(Event, ppqPosition) == 8, "Event layout");
+static_assert(offsetof(Event, flags) == 16, "Event layout");
+static_assert(offsetof(Event, type) == 18, "Event layout");
+static_assert(offsetof(Event, noteOn) == 24, "Event layout");
+static_assert(sizeof(ProcessData) == (kPointers64 ? 80 : 48), "ProcessData layout");
+static_assert(offsetof(ProcessData, numOutputs) == 16, "ProcessData layout");
+static_assert(offsetof(ProcessData, inputs) == (kPointers64 ? 24 : 20), "ProcessData layout");
+static_assert(offsetof(ProcessData, inputParameterChanges) == (kPointers64 ? 40 : 28), "ProcessData layout");
+static_assert(offsetof(ProcessData, inputEvents) == (kPointers64 ? 56 : 36), "ProcessData layout");
+static_assert(offsetof(ProcessData, processContext) == (kPointers64 ? 72 : 44), "ProcessData layout");
+static_assert(sizeof(ParameterInfo) == 792, "ParameterInfo layout");
+static_assert(offsetof(ParameterInfo, stepCount) == 772, "ParameterInfo layout");
+static_assert(offsetof(ParameterInfo, defaultNormalizedValue) == 776, "ParameterInfo layout");
+static_assert(offsetof(ParameterInfo, flags) == 788, "ParameterInfo layout");
+static_assert(sizeof(ViewRect) == 16, "ViewRect layout");
+
 // Interfaces, methods in table order. Results are tresult unless said.
 
 class FUnknown {
@@ -264,7 +557,26 @@ public:
     virtual uint32 VST3_API release() = 0;
 };
 
-class IBStream;  // only passed through (IComponent state)
+// A stream of bytes a host hands over for a plug-in's state: written by
+// getState, read by setState.
+class IBStream : public FUnknown {
+public:
+    enum IStreamSeekMode : int32 { kIBSeekSet = 0, kIBSeekCur = 1, kIBSeekEnd = 2 };
+    // Both may do less than asked; the count done goes to the optional last
+    // argument.
+    virtual tresult VST3_API read(void* buffer, int32 numBytes, int32* numBytesRead) = 0;
+    virtual tresult VST3_API write(void* buffer, int32 numBytes, int32* numBytesWritten) = 0;
+    // The new position goes to the optional result.
+    virtual tresult VST3_API seek(int64 pos, int32 mode, int64* result) = 0;
+    virtual tresult VST3_API tell(int64* pos) = 0;
+};
+
+// A stream that knows its size (asked by plug-ins that read a state whole).
+class ISizeableStream : public FUnknown {
+public:
+    virtual tresult VST3_API getStreamSize(int64& size) = 0;
+    virtual tresult VST3_API setStreamSize(int64 size) = 0;
+};
 
 class IPluginBase : public FUnknown {
 public:
@@ -310,6 +622,136 @@ public:
     virtual tresult VST3_API setActive(TBool state) = 0;
     virtual tresult VST3_API setState(IBStream* state) = 0;
     virtual tresult VST3_API getState(IBStream* state) = 0;
+};
+
+// Events of one process call, in the order of their sampleOffset.
+class IEventList : public FUnknown {
+public:
+    // A count, not a tresult.
+    virtual int32 VST3_API getEventCount() = 0;
+    virtual tresult VST3_API getEvent(int32 index, Event& e) = 0;
+    virtual tresult VST3_API addEvent(Event& e) = 0;
+};
+
+// The changes of one parameter within one process call.
+class IParamValueQueue : public FUnknown {
+public:
+    // Not tresults: the id, the count.
+    virtual ParamID VST3_API getParameterId() = 0;
+    virtual int32 VST3_API getPointCount() = 0;
+    virtual tresult VST3_API getPoint(int32 index, int32& sampleOffset, ParamValue& value) = 0;
+    virtual tresult VST3_API addPoint(int32 sampleOffset, ParamValue value, int32& index) = 0;
+};
+
+// The parameters that change within one process call, a queue each.
+class IParameterChanges : public FUnknown {
+public:
+    virtual int32 VST3_API getParameterCount() = 0;
+    // Null for an index out of range.
+    virtual IParamValueQueue* VST3_API getParameterData(int32 index) = 0;
+    // The queue for `id` (made when new), its index in `index`; null when refused.
+    virtual IParamValueQueue* VST3_API addParameterData(const ParamID& id, int32& index) = 0;
+};
+
+// The processing half of a component (asked of the component itself).
+class IAudioProcessor : public FUnknown {
+public:
+    virtual tresult VST3_API setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
+                                                SpeakerArrangement* outputs, int32 numOuts) = 0;
+    virtual tresult VST3_API getBusArrangement(BusDirection dir, int32 index, SpeakerArrangement& arr) = 0;
+    virtual tresult VST3_API canProcessSampleSize(int32 symbolicSampleSize) = 0;
+    // In frames, not tresults.
+    virtual uint32 VST3_API getLatencySamples() = 0;
+    virtual tresult VST3_API setupProcessing(ProcessSetup& setup) = 0;
+    virtual tresult VST3_API setProcessing(TBool state) = 0;
+    virtual tresult VST3_API process(ProcessData& data) = 0;
+    virtual uint32 VST3_API getTailSamples() = 0;
+};
+
+class IPlugFrame;  // only passed through (IPlugView::setFrame)
+
+// An editor; a check only makes one to see that it can, and releases it.
+class IPlugView : public FUnknown {
+public:
+    virtual tresult VST3_API isPlatformTypeSupported(FIDString type) = 0;
+    virtual tresult VST3_API attached(void* parent, FIDString type) = 0;
+    virtual tresult VST3_API removed() = 0;
+    virtual tresult VST3_API onWheel(float distance) = 0;
+    virtual tresult VST3_API onKeyDown(char16 key, int16 keyCode, int16 modifiers) = 0;
+    virtual tresult VST3_API onKeyUp(char16 key, int16 keyCode, int16 modifiers) = 0;
+    virtual tresult VST3_API getSize(ViewRect* size) = 0;
+    virtual tresult VST3_API onSize(ViewRect* newSize) = 0;
+    virtual tresult VST3_API onFocus(TBool state) = 0;
+    virtual tresult VST3_API setFrame(IPlugFrame* frame) = 0;
+    virtual tresult VST3_API canResize() = 0;
+    virtual tresult VST3_API checkSizeConstraint(ViewRect* rect) = 0;
+};
+
+// The host's side of an edit controller: edits and restart requests.
+class IComponentHandler : public FUnknown {
+public:
+    virtual tresult VST3_API beginEdit(ParamID id) = 0;
+    virtual tresult VST3_API performEdit(ParamID id, ParamValue valueNormalized) = 0;
+    virtual tresult VST3_API endEdit(ParamID id) = 0;
+    virtual tresult VST3_API restartComponent(int32 flags) = 0;
+};
+
+// The parameters and editor of a plug-in: the component itself in a single-
+// component plug-in, else an object of the class getControllerClassId names.
+class IEditController : public IPluginBase {
+public:
+    virtual tresult VST3_API setComponentState(IBStream* state) = 0;
+    virtual tresult VST3_API setState(IBStream* state) = 0;
+    virtual tresult VST3_API getState(IBStream* state) = 0;
+    // A count, not a tresult.
+    virtual int32 VST3_API getParameterCount() = 0;
+    virtual tresult VST3_API getParameterInfo(int32 paramIndex, ParameterInfo& info) = 0;
+    virtual tresult VST3_API getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string) = 0;
+    virtual tresult VST3_API getParamValueByString(ParamID id, char16* string, ParamValue& valueNormalized) = 0;
+    // Values, not tresults.
+    virtual ParamValue VST3_API normalizedParamToPlain(ParamID id, ParamValue valueNormalized) = 0;
+    virtual ParamValue VST3_API plainParamToNormalized(ParamID id, ParamValue plainValue) = 0;
+    virtual ParamValue VST3_API getParamNormalized(ParamID id) = 0;
+    virtual tresult VST3_API setParamNormalized(ParamID id, ParamValue value) = 0;
+    virtual tresult VST3_API setComponentHandler(IComponentHandler* handler) = 0;
+    // Null when it has none of that type; the view comes with one reference.
+    virtual IPlugView* VST3_API createView(FIDString name) = 0;
+};
+
+class IAttributeList;
+
+// A message between a component and its controller, made by the host.
+class IMessage : public FUnknown {
+public:
+    virtual FIDString VST3_API getMessageID() = 0;
+    virtual void VST3_API setMessageID(FIDString id) = 0;
+    // Borrowed: the message keeps it.
+    virtual IAttributeList* VST3_API getAttributes() = 0;
+};
+
+// Named values of a message. Ids are terminated 8-bit texts.
+class IAttributeList : public FUnknown {
+public:
+    using AttrID = const char*;
+    virtual tresult VST3_API setInt(AttrID id, int64 value) = 0;
+    virtual tresult VST3_API getInt(AttrID id, int64& value) = 0;
+    virtual tresult VST3_API setFloat(AttrID id, double value) = 0;
+    virtual tresult VST3_API getFloat(AttrID id, double& value) = 0;
+    // A terminated UTF-16 text; getString writes at most sizeInBytes bytes.
+    virtual tresult VST3_API setString(AttrID id, const char16* string) = 0;
+    virtual tresult VST3_API getString(AttrID id, char16* string, uint32 sizeInBytes) = 0;
+    virtual tresult VST3_API setBinary(AttrID id, const void* data, uint32 sizeInBytes) = 0;
+    // Borrowed bytes, valid while the list keeps them.
+    virtual tresult VST3_API getBinary(AttrID id, const void*& data, uint32& sizeInBytes) = 0;
+};
+
+// How a component and its controller talk: the host connects each to the
+// other (or to a proxy), and each sends the other messages through notify.
+class IConnectionPoint : public FUnknown {
+public:
+    virtual tresult VST3_API connect(IConnectionPoint* other) = 0;
+    virtual tresult VST3_API disconnect(IConnectionPoint* other) = 0;
+    virtual tresult VST3_API notify(IMessage* message) = 0;
 };
 
 // Offered by the host context.

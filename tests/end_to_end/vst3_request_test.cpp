@@ -16,28 +16,15 @@
 #include "host/answers/vst3_answer.h"
 #include "host/servers/dump_files.h"
 #include "host/servers/server_process.h"
-#include "host/files_and_texts/utf8_text.h"
 #include "server/module_cache.h"
-#include "server/scan_request.h"
 #include "tests/end_to_end/server_session.h"
-#include "tests/plugins/vst3/vst3_test_counters.h"
+#include "tests/end_to_end/vst3_plugins.h"
 #include "tests/support/pipe_capture.h"
 
 namespace heliodrum_test {
 namespace {
 
 using nlohmann::json;
-
-// The module inside a plug-in's bundle, or the single-file module.
-std::wstring Vst3Path(const char* name, bool bundle = true) {
-    const std::wstring plugins = heliodrum::ExecutableFolder() + L"plugins\\";
-    const std::wstring file = heliodrum::FromUtf8(name) + L".vst3";
-    if (!bundle) return plugins + file;
-    const std::wstring arch = sizeof(void*) == 8 ? L"x86_64-win" : L"x86-win";
-    return plugins + file + L"\\Contents\\" + arch + L"\\" + file;
-}
-
-std::string Vst3(const char* name, bool bundle = true) { return heliodrum::ToUtf8(Vst3Path(name, bundle)); }
 
 // Class ids of the test plug-ins (tests/plugins/README.md).
 const std::string kDelayId = "4844535444656C617900000000000001";
@@ -440,39 +427,6 @@ TEST(Vst3Request, AFactoryThatNeverComesBackLeavesTheServerWithoutAPrompt) {
     EXPECT_EQ("info:Calling GetPluginFactory...", answer.back());
     server.Process().Terminate();
 }
-
-// The server's request handler in this process, its lines captured.
-std::vector<std::string> HandleHere(const std::string& request) {
-    CPipeCapture pipe;
-    HandleScanCommand(CWideString::From(heliodrum::FromUtf8(request).c_str()));
-    std::vector<std::string> lines;
-    const std::string bytes = pipe.Take();
-    for (size_t start = 0, end; (end = bytes.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(bytes.substr(start, end - start));
-    return lines;
-}
-
-// The counters of a test plug-in, through a reference of the test's own that
-// keeps them readable after the server freed the module.
-class CCountedModule {
-public:
-    explicit CCountedModule(const char* name) : m_module(LoadLibraryW(Vst3Path(name).c_str())) {
-        const auto counters = reinterpret_cast<TestVst3CountersProc>(
-            reinterpret_cast<void*>(GetProcAddress(m_module, "TestVst3Counters")));
-        m_counters = counters ? counters() : nullptr;
-    }
-    ~CCountedModule() {
-        if (m_module) FreeLibrary(m_module);
-    }
-    CCountedModule(const CCountedModule&) = delete;
-    CCountedModule& operator=(const CCountedModule&) = delete;
-    const STestVst3Counters* operator->() const { return m_counters; }
-    explicit operator bool() const { return m_counters != nullptr; }
-
-private:
-    HMODULE m_module;
-    const STestVst3Counters* m_counters = nullptr;
-};
 
 TEST(Vst3ModuleLife, InitDllAndExitDllComeOnceAndEveryObjectIsReturned) {
     CCountedModule counted("vst3_stereo_delay");

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "tests/plugins/vst3/vst3_kit_parts.h"
+
 using namespace vst3;
 
 namespace {
@@ -58,49 +60,8 @@ const STestVst3Class* ClassAt(int32 index) {
     return table->classes + index;
 }
 
-bool IsAudioClass(const STestVst3Class& description) {
-    return std::strcmp(description.category, kVstAudioEffectClass) == 0;
-}
-
-// Asks the context for IHostApplication and its name; false when either is refused.
-bool AskHostName(FUnknown* context, char16 (&name)[128]) {
-    if (!context) return false;
-    void* answer = nullptr;
-    if (context->queryInterface(kIHostApplicationIid.bytes, &answer) != kResultOk || !answer) return false;
-    auto* host = static_cast<IHostApplication*>(answer);
-    std::memset(name, 0, sizeof(name));
-    const bool named = host->getName(name) == kResultOk;
-    name[127] = 0;  // a host that fills all 128 characters still leaves a terminated copy
-    host->release();
-    return named;
-}
-
-// What the late thread owns: a reference on the context, its own handle of the
-// component's "terminated" event, and a reference on this module so the code
-// stays mapped until the thread is done.
-struct SLateCall {
-    FUnknown* context;
-    HANDLE terminated;
-    HMODULE module;
-};
-
-DWORD WINAPI LateThread(void* parameter) {
-    SLateCall call = *static_cast<SLateCall*>(parameter);
-    delete static_cast<SLateCall*>(parameter);
-    WaitForSingleObject(call.terminated, INFINITE);
-    // let the host finish releasing what it holds before the call comes
-    Sleep(200);
-    ++g_counters.lateNameCalls;
-    char16 name[128];
-    if (AskHostName(call.context, name)) {
-        ++g_counters.lateNameAnswers;
-        std::memcpy(g_counters.lateHostName, name, sizeof(name));
-    }
-    call.context->release();
-    CloseHandle(call.terminated);
-    FreeLibraryAndExitThread(call.module, 0);
-}
-
+// A component that only describes itself: its buses and its controller's id,
+// no processing and no state.
 class CTestComponent final : public IComponent {
 public:
     explicit CTestComponent(const STestVst3Class& description) : m_class(description) {
@@ -111,21 +72,13 @@ public:
     CTestComponent(const CTestComponent&) = delete;
     CTestComponent& operator=(const CTestComponent&) = delete;
 
-    ~CTestComponent() {
-        // released without terminate: the late thread still gets its turn
-        if (m_terminated) {
-            SetEvent(m_terminated);
-            CloseHandle(m_terminated);
-        }
-        if (m_context) m_context->release();
-        --g_counters.instancesAlive;
-    }
+    ~CTestComponent() { --g_counters.instancesAlive; }
 
     tresult VST3_API queryInterface(const TUID iid, void** obj) override {
         if (!obj) return kInvalidArgument;
         // a controller class is a plain IPluginBase: it has no buses to offer
         if (IsTuid(iid, kFUnknownIid) || IsTuid(iid, kIPluginBaseIid) ||
-            (IsAudioClass(m_class) && IsTuid(iid, kIComponentIid))) {
+            (IsKitAudioClass(m_class) && IsTuid(iid, kIComponentIid))) {
             addRef();
             *obj = static_cast<IComponent*>(this);
             return kResultOk;
@@ -145,24 +98,12 @@ public:
     tresult VST3_API initialize(FUnknown* context) override {
         ++g_counters.initializeCalls;
         if (g_plugin.onInitialize) g_plugin.onInitialize();
-        if (m_context) return kResultFalse;  // initialized already
-        m_context = context;
-        if (!context) return kResultOk;
-        context->addRef();
-        char16 name[128];
-        if (AskHostName(context, name)) {
-            ++g_counters.hostNameAnswers;
-            std::memcpy(g_counters.hostName, name, sizeof(name));
-        }
-        if (g_plugin.lateHostThread) StartLateThread();
-        return kResultOk;
+        return m_host.Initialize(context, g_plugin.lateHostThread);
     }
 
     tresult VST3_API terminate() override {
         ++g_counters.terminateCalls;
-        if (m_terminated) SetEvent(m_terminated);
-        if (m_context) m_context->release();
-        m_context = nullptr;
+        m_host.Terminate();
         return kResultOk;
     }
 
@@ -176,24 +117,10 @@ public:
     // One fixed bus layout, so there is no other mode to switch to.
     tresult VST3_API setIoMode(IoMode /*mode*/) override { return kNotImplemented; }
 
-    int32 VST3_API getBusCount(MediaType type, BusDirection dir) override {
-        int32 count = 0;
-        for (int32 i = 0; i < m_class.busCount; ++i)
-            if (m_class.buses[i].mediaType == type && m_class.buses[i].direction == dir) ++count;
-        return count;
-    }
+    int32 VST3_API getBusCount(MediaType type, BusDirection dir) override { return CountKitBuses(m_class, type, dir); }
 
     tresult VST3_API getBusInfo(MediaType type, BusDirection dir, int32 index, BusInfo& bus) override {
-        const STestVst3Bus* found = FindBus(type, dir, index);
-        if (!found) return kInvalidArgument;
-        std::memset(&bus, 0, sizeof(bus));
-        bus.mediaType = found->mediaType;
-        bus.direction = found->direction;
-        bus.channelCount = found->channelCount;
-        CopyText(bus.name, found->name);
-        bus.busType = found->busType;
-        bus.flags = found->flags;
-        return kResultTrue;
+        return FillKitBusInfo(m_class, type, dir, index, bus);
     }
 
     // No bus routes to another in particular.
@@ -202,7 +129,7 @@ public:
     }
 
     tresult VST3_API activateBus(MediaType type, BusDirection dir, int32 index, TBool /*state*/) override {
-        return FindBus(type, dir, index) ? kResultTrue : kInvalidArgument;
+        return FindKitBus(m_class, type, dir, index) ? kResultTrue : kInvalidArgument;
     }
 
     tresult VST3_API setActive(TBool /*state*/) override { return kResultOk; }
@@ -212,46 +139,9 @@ public:
     tresult VST3_API getState(IBStream* /*state*/) override { return kNotImplemented; }
 
 private:
-    const STestVst3Bus* FindBus(MediaType type, BusDirection dir, int32 index) const {
-        if (index < 0) return nullptr;
-        for (int32 i = 0; i < m_class.busCount; ++i) {
-            const STestVst3Bus& bus = m_class.buses[i];
-            if (bus.mediaType != type || bus.direction != dir) continue;
-            if (index-- == 0) return &bus;
-        }
-        return nullptr;
-    }
-
-    void StartLateThread() {
-        if (m_terminated) return;
-        m_terminated = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        if (!m_terminated) return;
-        auto* call = new (std::nothrow) SLateCall{m_context, nullptr, nullptr};
-        if (!call) return;
-        const HANDLE process = GetCurrentProcess();
-        if (!DuplicateHandle(process, m_terminated, process, &call->terminated, 0, FALSE, DUPLICATE_SAME_ACCESS) ||
-            !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&LateThread),
-                                &call->module)) {
-            if (call->terminated) CloseHandle(call->terminated);
-            delete call;
-            return;
-        }
-        m_context->addRef();  // the thread's own
-        const HANDLE thread = CreateThread(nullptr, 0, &LateThread, call, 0, nullptr);
-        if (!thread) {
-            m_context->release();
-            CloseHandle(call->terminated);
-            FreeLibrary(call->module);
-            delete call;
-            return;
-        }
-        CloseHandle(thread);
-    }
-
     const STestVst3Class& m_class;
     std::atomic<uint32> m_references{1};
-    FUnknown* m_context = nullptr;
-    HANDLE m_terminated = nullptr;
+    CKitHostLink m_host;
 };
 
 // One factory per module, living as long as the module. It counts only the
@@ -321,10 +211,12 @@ public:
         for (int32 i = 0; i < g_plugin.classCount && !description; ++i)
             if (IsTuid(cid, ClassAt(i)->cid)) description = ClassAt(i);
         if (!description || description->createFails) return kNoInterface;
-        auto* component = new (std::nothrow) CTestComponent(*description);
-        if (!component) return kOutOfMemory;
-        const tresult result = component->queryInterface(iid, obj);
-        component->release();  // the caller's reference, if any, keeps it
+        FUnknown* made = description->audio            ? NewKitAudioComponent(*description)
+                         : description->editController ? NewKitController(*description)
+                                                        : new (std::nothrow) CTestComponent(*description);
+        if (!made) return kOutOfMemory;
+        const tresult result = made->queryInterface(iid, obj);
+        made->release();  // the caller's reference, if any, keeps it
         return result;
     }
 
@@ -385,7 +277,141 @@ private:
 
 CTestFactory g_factory;
 
+// Asks the context for IHostApplication and its name; false when either is refused.
+bool AskHostName(FUnknown* context, char16 (&name)[128]) {
+    if (!context) return false;
+    void* answer = nullptr;
+    if (context->queryInterface(kIHostApplicationIid.bytes, &answer) != kResultOk || !answer) return false;
+    auto* host = static_cast<IHostApplication*>(answer);
+    std::memset(name, 0, sizeof(name));
+    const bool named = host->getName(name) == kResultOk;
+    name[127] = 0;  // a host that fills all 128 characters still leaves a terminated copy
+    host->release();
+    return named;
+}
+
+// What the late thread owns: a reference on the context, its own handle of the
+// component's "terminated" event, and a reference on this module so the code
+// stays mapped until the thread is done.
+struct SLateCall {
+    FUnknown* context;
+    HANDLE terminated;
+    HMODULE module;
+};
+
+DWORD WINAPI LateThread(void* parameter) {
+    SLateCall call = *static_cast<SLateCall*>(parameter);
+    delete static_cast<SLateCall*>(parameter);
+    WaitForSingleObject(call.terminated, INFINITE);
+    // let the host finish releasing what it holds before the calls come
+    Sleep(static_cast<DWORD>(g_plugin.lateHostDelayMs));
+    for (int32_t made = 0; g_plugin.lateHostCalls < 0 || made < g_plugin.lateHostCalls; ++made) {
+        if (made > 0) Sleep(static_cast<DWORD>(g_plugin.lateHostIntervalMs));
+        ++g_counters.lateNameCalls;
+        char16 name[128];
+        if (AskHostName(call.context, name)) {
+            ++g_counters.lateNameAnswers;
+            std::memcpy(g_counters.lateHostName, name, sizeof(name));
+        }
+    }
+    call.context->release();
+    CloseHandle(call.terminated);
+    FreeLibraryAndExitThread(call.module, 0);
+}
+
 }  // namespace
+
+STestVst3Counters& KitCounters() { return g_counters; }
+const STestVst3Plugin& KitPlugin() { return g_plugin; }
+
+bool IsKitAudioClass(const STestVst3Class& description) {
+    return std::strcmp(description.category, kVstAudioEffectClass) == 0;
+}
+
+int32_t CountKitBuses(const STestVst3Class& description, MediaType type, BusDirection dir) {
+    int32_t count = 0;
+    for (int32_t i = 0; i < description.busCount; ++i)
+        if (description.buses[i].mediaType == type && description.buses[i].direction == dir) ++count;
+    return count;
+}
+
+const STestVst3Bus* FindKitBus(const STestVst3Class& description, MediaType type, BusDirection dir, int32_t index) {
+    if (index < 0) return nullptr;
+    for (int32_t i = 0; i < description.busCount; ++i) {
+        const STestVst3Bus& bus = description.buses[i];
+        if (bus.mediaType != type || bus.direction != dir) continue;
+        if (index-- == 0) return &bus;
+    }
+    return nullptr;
+}
+
+tresult FillKitBusInfo(const STestVst3Class& description, MediaType type, BusDirection dir, int32_t index,
+                       BusInfo& bus) {
+    const STestVst3Bus* found = FindKitBus(description, type, dir, index);
+    if (!found) return kInvalidArgument;
+    std::memset(&bus, 0, sizeof(bus));
+    bus.mediaType = found->mediaType;
+    bus.direction = found->direction;
+    bus.channelCount = found->channelCount;
+    CopyText(bus.name, found->name);
+    bus.busType = found->busType;
+    bus.flags = found->flags;
+    return kResultTrue;
+}
+
+CKitHostLink::~CKitHostLink() {
+    if (m_terminated) {
+        SetEvent(m_terminated);
+        CloseHandle(m_terminated);
+    }
+    if (m_context) m_context->release();
+}
+
+tresult CKitHostLink::Initialize(FUnknown* context, bool lateThread) {
+    if (m_context) return kResultFalse;  // initialized already
+    m_context = context;
+    if (!context) return kResultOk;
+    context->addRef();
+    char16 name[128];
+    if (AskHostName(context, name)) {
+        ++g_counters.hostNameAnswers;
+        std::memcpy(g_counters.hostName, name, sizeof(name));
+    }
+    if (lateThread) StartLateThread();
+    return kResultOk;
+}
+
+void CKitHostLink::Terminate() {
+    if (m_terminated) SetEvent(m_terminated);
+    if (m_context) m_context->release();
+    m_context = nullptr;
+}
+
+void CKitHostLink::StartLateThread() {
+    if (m_terminated) return;
+    m_terminated = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!m_terminated) return;
+    auto* call = new (std::nothrow) SLateCall{m_context, nullptr, nullptr};
+    if (!call) return;
+    const HANDLE process = GetCurrentProcess();
+    if (!DuplicateHandle(process, m_terminated, process, &call->terminated, 0, FALSE, DUPLICATE_SAME_ACCESS) ||
+        !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&LateThread),
+                            &call->module)) {
+        if (call->terminated) CloseHandle(call->terminated);
+        delete call;
+        return;
+    }
+    m_context->addRef();  // the thread's own
+    const HANDLE thread = CreateThread(nullptr, 0, &LateThread, call, 0, nullptr);
+    if (!thread) {
+        m_context->release();
+        CloseHandle(call->terminated);
+        FreeLibrary(call->module);
+        delete call;
+        return;
+    }
+    CloseHandle(thread);
+}
 
 void WriteThroughNullVst3() {
     volatile int* volatile target = nullptr;

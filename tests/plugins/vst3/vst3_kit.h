@@ -17,6 +17,47 @@ struct STestVst3Bus {
     uint32_t flags;
 };
 
+// One fault of a hostile plug-in of the check, in its audio class.
+enum class ETestVst3Fault : int32_t {
+    kNone = 0,
+    kNonFiniteOutput = 1,   // a NaN in the first sample of every output block
+    kAbsurdPeak = 2,        // its output 80 dB louder than it should be
+    kNegativeLatency = 3,   // getLatencySamples: -64 as a 32-bit number (0xFFFFFFC0)
+    kEnormousLatency = 4,   // getLatencySamples: 100000000 frames (over half an hour)
+    kWritesPastBuffers = 5,  // process writes 64 Ki samples on past the end of its first output
+    kEmptyState = 6,        // getState writes nothing (and says all is well); setState wants its bytes
+    kHugeState = 7,         // getState claims 3 GiB and writes 1 MiB at a time until a write fails
+    kSetStateFaults = 8,    // setState writes through a null pointer
+    kCallsHostAfterTerminate = 9,  // a thread per component calls the host every 2 ms once it is terminated
+};
+
+// What an audio class does once a host runs it: a component that is also an
+// audio processor and a connection point, with a state. It passes its main
+// input and half of its aux input (a side chain) on to its main output, at its
+// gain; with `gatedByNotes` only while a note is held (silence otherwise). It
+// is strict about the host: a process call that breaks the rules (not active
+// or not processing, buses or channels that do not match, a missing buffer or
+// context, too many frames, a note on an inactive or missing event bus) gets
+// kInvalidArgument and counts in `hostFaults`. Its state: a header, its
+// gain, the last note it heard and the blocks it processed.
+struct STestVst3Audio {
+    uint32_t latency = 0;
+    uint32_t tail = 0;
+    bool gatedByNotes = false;
+    // Sent to the controller, in a message made by the host, once the two
+    // are connected.
+    int32_t parameters = 0;
+    ETestVst3Fault fault = ETestVst3Fault::kNone;
+};
+
+// The edit controller class of such a component (its category "Component
+// Controller Class"): it learns its parameters from the component's message,
+// mirrors the component's settings from setComponentState and keeps them in
+// a state of its own; createView("editor") makes a view when `editor`.
+struct STestVst3Controller {
+    bool editor = true;
+};
+
 struct STestVst3Class {
     vst3::STuid cid{};
     const char* category = vst3::kVstAudioEffectClass;
@@ -39,6 +80,12 @@ struct STestVst3Class {
     int32_t busCount = 0;
     // The answer of getControllerClassId; null: kResultFalse.
     const vst3::STuid* controller = nullptr;
+    // An audio class that processes (null: a plain IComponent, no processor,
+    // no state).
+    const STestVst3Audio* audio = nullptr;
+    // A controller class with parameters and an editor (null: a plain
+    // IPluginBase).
+    const STestVst3Controller* editController = nullptr;
 };
 
 struct STestVst3Plugin {
@@ -56,9 +103,14 @@ struct STestVst3Plugin {
     // so reading one without InitDll faults.
     bool classesNeedInitDll = false;
     // Each component starts a thread in initialize that, once terminate came
-    // (or the component went away without it), waits a moment and calls the
-    // host context's IHostApplication::getName through a reference of its own.
+    // (or the component went away without it), waits lateHostDelayMs and calls
+    // the host context's IHostApplication::getName through a reference of its
+    // own: lateHostCalls times (-1: for as long as the process lives),
+    // lateHostIntervalMs apart.
     bool lateHostThread = false;
+    int32_t lateHostDelayMs = 200;
+    int32_t lateHostCalls = 1;
+    int32_t lateHostIntervalMs = 0;
     // Runs inside GetPluginFactory; what it returns is what GetPluginFactory
     // returns (the factory comes with the caller's reference already added).
     vst3::IPluginFactory* (*onGetPluginFactory)(vst3::IPluginFactory* factory) = nullptr;

@@ -20,6 +20,18 @@ struct STestVst3Counters {
     int32_t lateNameAnswers;    // ... of which answered kResultOk
     char16_t hostName[128];     // the last name the host gave, terminated
     char16_t lateHostName[128];  // the name the late thread got
+    // Of the audio classes and controllers (STestVst3Audio, STestVst3Controller):
+    int32_t controllersAlive;   // controllers made and not yet released for good
+    int32_t controllerInitializeCalls;
+    int32_t controllerTerminateCalls;
+    int32_t connects;           // connect calls, either half
+    int32_t disconnects;
+    int32_t messagesReceived;   // parameter messages the controllers got
+    int32_t processCalls;
+    int32_t notesOn;            // note-on events the processors got
+    int32_t hostFaults;         // process calls refused for breaking a rule
+    int32_t viewsAlive;         // editor views made and not yet released
+    int32_t activeInstances;    // components between setActive(true) and setActive(false)
 };
 
 // Exported by every VST 3 test plug-in as "TestVst3Counters".
