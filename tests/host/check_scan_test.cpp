@@ -52,15 +52,10 @@ std::string NameOf(const Json& event) {
     return event["subId"].is_string() ? file + ">" + event["subId"].get<std::string>() : file;
 }
 
-// Until a format's check driver is built, its server answers every check with
-// the report of a check that could not be run; that is an error, and says so.
-void ExpectRunOrNotYetBuilt(const SPluginEntry& entry, const std::string& name) {
+void ExpectPassed(const SPluginEntry& entry, const std::string& name) {
     ASSERT_TRUE(entry.check.has_value()) << name;
     const heliodrum::SPluginCheck& check = *entry.check;
-    const bool notBuilt = check.status == ECheckStatus::kError && !check.problems.empty() &&
-                          check.problems[0] == "checks of this format are not built yet";
-    EXPECT_TRUE(check.status == ECheckStatus::kPassed || notBuilt)
-        << name << ": " << heliodrum::CheckToJson(check).dump();
+    EXPECT_EQ(ECheckStatus::kPassed, check.status) << name << ": " << heliodrum::CheckToJson(check).dump();
 }
 
 // Each plug-in that scanned ok is checked, on the server that just scanned
@@ -71,7 +66,7 @@ TEST(CheckScan, EachPlugInThatScansOkIsCheckedRightAfterItsScanOnTheSameServer) 
     folder.Copy("plain_effect", L"plain_effect.dll");
     folder.Copy("shell", L"shell.dll");
     folder.Copy("bad_magic", L"bad_magic.dll");
-    folder.Add(L"effect_and_synth.clap");
+    folder.Add(L"check_synth.clap");
     heliodrum::SScanOptions options = folder.Options(1);
     options.check = true;
     options.checkTimeoutSeconds = kCheckTimeoutSeconds;
@@ -81,14 +76,15 @@ TEST(CheckScan, EachPlugInThatScansOkIsCheckedRightAfterItsScanOnTheSameServer) 
 
     const auto named = ByName(run.list);
     const std::vector<std::string> checked = {"plain_effect.dll", "shell.dll>00000011", "shell.dll>0000002A",
-                                              "shell.dll>00000022", "effect_and_synth.clap>com.heliodrum.test.stereo-delay",
-                                              "effect_and_synth.clap>com.heliodrum.test.synth"};
+                                              "shell.dll>00000022", "check_synth.clap>com.heliodrum.test.check-synth",
+                                              "check_synth.clap>com.heliodrum.test.check-midi-synth",
+                                              "check_synth.clap>com.heliodrum.test.check-stateless"};
     for (const auto& entry : named) {
         const bool expected = std::find(checked.begin(), checked.end(), entry.first) != checked.end();
         EXPECT_EQ(expected, entry.second.check.has_value()) << entry.first;
         if (expected) {
             EXPECT_EQ(EScanStatus::kOk, entry.second.status) << entry.first;
-            ExpectRunOrNotYetBuilt(entry.second, entry.first);
+            ExpectPassed(entry.second, entry.first);
         }
     }
     EXPECT_EQ(EScanStatus::kFailed, named.at("bad_magic.dll").status) << "scanned, refused, and not checked";
@@ -169,7 +165,7 @@ TEST(CheckScan, ACheckThatCrashesOrHangsItsServerLeavesTheScanAsItWas) {
 
     const SPluginEntry& plain = named.at("c_plain_effect.dll");
     EXPECT_EQ(EScanStatus::kOk, plain.status) << plain.reason;
-    ExpectRunOrNotYetBuilt(plain, "c_plain_effect.dll");
+    ExpectPassed(plain, "c_plain_effect.dll");
 
     std::vector<std::string> retired;
     for (const Json& event : seen.Of("server-retired")) retired.push_back(event.value("why", ""));
@@ -217,7 +213,7 @@ TEST(CheckScan, AnUnchangedModuleKeepsItsChecksAndIsCheckedOnlyWhenOwedThem) {
             const SPluginEntry& entry = named.at(name);
             EXPECT_EQ(EScanStatus::kOk, entry.status) << step.what << ": " << name;
             EXPECT_EQ(step.checked, entry.check.has_value()) << step.what << ": " << name;
-            if (step.checked) ExpectRunOrNotYetBuilt(entry, std::string(step.what) + ": " + name);
+            if (step.checked) ExpectPassed(entry, std::string(step.what) + ": " + name);
             if (last.empty()) continue;
             const SPluginEntry& before = last.at(name);
             if (step.requests <= 1) {
