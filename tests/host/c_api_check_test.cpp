@@ -90,10 +90,7 @@ TEST(CInterfaceCheck, AScanWithChecksGivesEachCheckedEntryItsCheckThroughTheGett
             continue;
         }
         EXPECT_EQ(status, check.value("status", "")) << check.dump();
-        // until the VST 2 check is built, its server says it cannot be run
-        EXPECT_TRUE(status == "passed" || (status == "error" && check["problems"][0] ==
-                                                                    "checks of this format are not built yet"))
-            << check.dump();
+        EXPECT_EQ("passed", status) << check.dump();
         char* json = nullptr;
         ASSERT_EQ(HELIODRUM_SCAN_OK, heliodrum_list_entry_json(list, i, &json));
         EXPECT_EQ(check, nlohmann::json::parse(Take(json))["check"]) << "the entry holds the same check";

@@ -34,7 +34,7 @@ for file in scan-events.schema.json plugin-list.schema.json; do
   [ -f "$schemas/$file" ] || fail "the prefix lacks share/heliodrum/$file"
 done
 
-for name in plain_effect shell entry_faults entry_hangs second_load_faults; do
+for name in plain_effect shell entry_faults entry_hangs check_crashes_in_restart; do
   cp "$bin/plugins/$name.dll" "$work/plugins/" || fail "missing test plug-in $name.dll"
 done
 cp -r "$bin/plugins/vst3_multi_class.vst3" "$bin/plugins/effect_and_synth.clap" "$work/plugins/" ||
