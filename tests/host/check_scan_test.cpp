@@ -25,8 +25,11 @@ using heliodrum::EScanStatus;
 using heliodrum::SPluginEntry;
 using Json = nlohmann::json;
 
-// Plenty for a check of a test plug-in, also emulated; the hang takes this long.
-const double kCheckTimeoutSeconds = 10;
+// Plenty for a check of a test plug-in, also emulated.
+const double kCheckTimeoutSeconds = 60;
+// The same where a check hangs, which takes this long: still plenty for one
+// that plays well.
+const double kHangingCheckTimeoutSeconds = 15;
 
 // A scan with its events, by type.
 struct SEventsSeen {
@@ -52,6 +55,7 @@ std::string NameOf(const Json& event) {
     return event["subId"].is_string() ? file + ">" + event["subId"].get<std::string>() : file;
 }
 
+// A plug-in that plays well passes.
 void ExpectPassed(const SPluginEntry& entry, const std::string& name) {
     ASSERT_TRUE(entry.check.has_value()) << name;
     const heliodrum::SPluginCheck& check = *entry.check;
@@ -63,10 +67,10 @@ void ExpectPassed(const SPluginEntry& entry, const std::string& name) {
 // is anything whose scan failed.
 TEST(CheckScan, EachPlugInThatScansOkIsCheckedRightAfterItsScanOnTheSameServer) {
     CScanFolder folder;
-    folder.Copy("plain_effect", L"plain_effect.dll");
-    folder.Copy("shell", L"shell.dll");
+    folder.Copy("check_well_behaved", L"check_well_behaved.dll");
     folder.Copy("bad_magic", L"bad_magic.dll");
     folder.Add(L"check_synth.clap");
+    folder.Add(L"vst3_checked_gate.vst3");
     heliodrum::SScanOptions options = folder.Options(1);
     options.check = true;
     options.checkTimeoutSeconds = kCheckTimeoutSeconds;
@@ -75,10 +79,12 @@ TEST(CheckScan, EachPlugInThatScansOkIsCheckedRightAfterItsScanOnTheSameServer) 
     ASSERT_EQ(0, run.exitCode);
 
     const auto named = ByName(run.list);
-    const std::vector<std::string> checked = {"plain_effect.dll", "shell.dll>00000011", "shell.dll>0000002A",
-                                              "shell.dll>00000022", "check_synth.clap>com.heliodrum.test.check-synth",
+    const std::vector<std::string> checked = {"check_well_behaved.dll",
+                                              "check_synth.clap>com.heliodrum.test.check-synth",
                                               "check_synth.clap>com.heliodrum.test.check-midi-synth",
-                                              "check_synth.clap>com.heliodrum.test.check-stateless"};
+                                              "check_synth.clap>com.heliodrum.test.check-stateless",
+                                              "vst3_checked_gate.vst3>484443484B4761746500000000000100"};
+    EXPECT_EQ(checked.size() + 3, named.size()) << "and the CLAP and VST3 modules and bad_magic";
     for (const auto& entry : named) {
         const bool expected = std::find(checked.begin(), checked.end(), entry.first) != checked.end();
         EXPECT_EQ(expected, entry.second.check.has_value()) << entry.first;
@@ -88,6 +94,13 @@ TEST(CheckScan, EachPlugInThatScansOkIsCheckedRightAfterItsScanOnTheSameServer) 
         }
     }
     EXPECT_EQ(EScanStatus::kFailed, named.at("bad_magic.dll").status) << "scanned, refused, and not checked";
+    const heliodrum::SPluginCheck& facts = *named.at("check_well_behaved.dll").check;
+    EXPECT_EQ((std::vector<int64_t>{48000, 96000, 44100}), facts.sampleRates);
+    EXPECT_EQ(64, facts.latency);
+    EXPECT_EQ(3, facts.parameters);
+    EXPECT_TRUE(facts.stateCompared && facts.stateRoundTrip);
+    EXPECT_FALSE(facts.silent);
+    EXPECT_GT(facts.seconds, 0);
 
     // each check right after its plug-in's request, on that request's server,
     // and finished before its entry
@@ -121,51 +134,52 @@ TEST(CheckScan, EachPlugInThatScansOkIsCheckedRightAfterItsScanOnTheSameServer) 
     EXPECT_EQ(checked.size(), counted) << end.dump();
 }
 
-// A check that crashes or hangs its server is put into words with its dump or
-// what the hung server showed; the entry keeps its clean scan, and the module
+// A check that crashes or hangs its server is put into words with where it
+// was (the place its dump names, the stage it had reached), its dump or what
+// the hung server showed; the entry keeps its clean scan, and the module
 // after it is scanned and checked on a fresh server.
 TEST(CheckScan, ACheckThatCrashesOrHangsItsServerLeavesTheScanAsItWas) {
     CScanFolder folder;
-    folder.Copy("second_load_faults", L"a_second_load_faults.dll");
-    folder.Copy("second_load_hangs", L"b_second_load_hangs.dll");
-    folder.Copy("plain_effect", L"c_plain_effect.dll");
+    folder.Copy("check_crashes_in_restart", L"a_crashes_in_restart.dll");
+    folder.Copy("check_hangs_in_process", L"b_hangs_in_process.dll");
+    folder.Copy("check_well_behaved", L"c_well_behaved.dll");
     heliodrum::SScanOptions options = folder.Options(1);
     options.check = true;
-    options.checkTimeoutSeconds = kCheckTimeoutSeconds;
+    options.checkTimeoutSeconds = kHangingCheckTimeoutSeconds;
     SEventsSeen seen;
     const heliodrum::SScanRun run = Scan(options, seen);
     ASSERT_EQ(0, run.exitCode);
     const auto named = ByName(run.list);
     ASSERT_EQ(3u, named.size());
 
-    const SPluginEntry& faults = named.at("a_second_load_faults.dll");
-    EXPECT_EQ(EScanStatus::kOk, faults.status) << faults.reason;
-    EXPECT_EQ("Second Load Faults", faults.report.name);
-    ASSERT_TRUE(faults.check.has_value());
-    EXPECT_EQ(ECheckStatus::kCrashed, faults.check->status);
-    EXPECT_EQ("setup", faults.check->stage) << "it crashed loading the module, before the course began";
-    ASSERT_EQ(1u, faults.check->problems.size());
-    EXPECT_EQ(0u, faults.check->problems[0].find("crashed in setup: ")) << faults.check->problems[0];
-    EXPECT_NE(std::string::npos, faults.check->problems[0].find(" in a_second_load_faults.dll+0x"))
-        << faults.check->problems[0];
-    EXPECT_EQ("a_second_load_faults.dll", faults.check->crash.value("module", ""));
-    ASSERT_FALSE(faults.check->dump.empty());
-    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(heliodrum::FromUtf8(faults.check->dump).c_str()));
-    EXPECT_TRUE(faults.dump.empty() && faults.crash.is_null()) << "the scan did not crash";
+    const SPluginEntry& crashes = named.at("a_crashes_in_restart.dll");
+    EXPECT_EQ(EScanStatus::kOk, crashes.status) << crashes.reason;
+    ASSERT_TRUE(crashes.check.has_value());
+    const heliodrum::SPluginCheck& crashed = *crashes.check;
+    EXPECT_EQ(ECheckStatus::kCrashed, crashed.status);
+    EXPECT_EQ("restart", crashed.stage);
+    ASSERT_EQ(1u, crashed.problems.size());
+    const std::string place = crashed.crash.value("place", "");
+    EXPECT_EQ(0u, place.find("restart")) << "the dump's place, which the scan's crash has not: " << place;
+    EXPECT_EQ(0u, crashed.problems[0].find("crashed in " + place + ": ")) << crashed.problems[0];
+    EXPECT_NE(std::string::npos, crashed.problems[0].find(" in a_crashes_in_restart.dll+0x")) << crashed.problems[0];
+    ASSERT_FALSE(crashed.dump.empty());
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(heliodrum::FromUtf8(crashed.dump).c_str()));
+    EXPECT_TRUE(crashes.dump.empty() && crashes.crash.is_null()) << "the scan did not crash";
+    EXPECT_EQ((std::vector<int64_t>{}), crashed.sampleRates) << "facts the check never reported";
 
-    const SPluginEntry& hangs = named.at("b_second_load_hangs.dll");
+    const SPluginEntry& hangs = named.at("b_hangs_in_process.dll");
     EXPECT_EQ(EScanStatus::kOk, hangs.status) << hangs.reason;
     ASSERT_TRUE(hangs.check.has_value());
     EXPECT_EQ(ECheckStatus::kTimeout, hangs.check->status);
+    EXPECT_EQ("process", hangs.check->stage);
     ASSERT_EQ(1u, hangs.check->problems.size());
-    EXPECT_EQ(0u, hangs.check->problems[0].find("timed out in setup after 10 s: ")) << hangs.check->problems[0];
+    EXPECT_EQ(0u, hangs.check->problems[0].find("timed out in process after 15 s: ")) << hangs.check->problems[0];
     EXPECT_TRUE(hangs.check->hang.is_object());
-    EXPECT_GE(hangs.check->seconds, kCheckTimeoutSeconds - 0.1);
+    EXPECT_GE(hangs.check->seconds, kHangingCheckTimeoutSeconds - 0.1);
     EXPECT_TRUE(hangs.hang.is_null()) << "the scan did not hang";
 
-    const SPluginEntry& plain = named.at("c_plain_effect.dll");
-    EXPECT_EQ(EScanStatus::kOk, plain.status) << plain.reason;
-    ExpectPassed(plain, "c_plain_effect.dll");
+    ExpectPassed(named.at("c_well_behaved.dll"), "c_well_behaved.dll");
 
     std::vector<std::string> retired;
     for (const Json& event : seen.Of("server-retired")) retired.push_back(event.value("why", ""));

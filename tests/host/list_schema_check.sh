@@ -33,7 +33,7 @@ for module in "$bin"/plugins/*.vst3 "$bin"/plugins/*.clap; do
 done
 echo "plain text, long enough to stand where a module's headers would be" >"$work/plugins/not_a_module.dll"
 mkdir -p "$work/checked" || fail "cannot use $work/checked"
-for name in plain_effect shell bad_magic second_load_faults second_load_hangs; do
+for name in check_well_behaved shell bad_magic check_crashes_in_restart check_hangs_in_process; do
   cp "$bin/plugins/$name.dll" "$work/checked/" || fail "missing test plug-in $name.dll"
 done
 cp -r "$bin/plugins/vst3_multi_class.vst3" "$bin/plugins/effect_and_synth.clap" "$work/checked/" ||
@@ -72,11 +72,11 @@ for e in checked:
     if one_plugin != ("check" in e):
         problems.append(f"{name(e)}: {'not ' if one_plugin else ''}checked")
 check_statuses = {e["check"]["status"] for e in checked if "check" in e}
-for status in ("crashed", "timeout"):
+for status in ("passed", "failed", "crashed", "timeout"):
     if status not in check_statuses:
         problems.append(f"no check has status {status}; statuses {sorted(check_statuses)}")
 for e in checked:
-    if e["status"] != "ok" and ntpath.basename(e["path"]).startswith("second_load"):
+    if e["status"] != "ok" and ntpath.basename(e["path"]).startswith("check_"):
         problems.append(f"{name(e)}: its check changed its scan's status to {e['status']}")
 checked_formats = {e["format"] for e in checked if "check" in e}
 if checked_formats != {"vst2", "vst3", "clap"}:

@@ -34,7 +34,7 @@ for file in scan-events.schema.json plugin-list.schema.json; do
   [ -f "$schemas/$file" ] || fail "the prefix lacks share/heliodrum/$file"
 done
 
-for name in plain_effect shell entry_faults entry_hangs second_load_faults; do
+for name in plain_effect shell entry_faults entry_hangs check_crashes_in_restart; do
   cp "$bin/plugins/$name.dll" "$work/plugins/" || fail "missing test plug-in $name.dll"
 done
 cp -r "$bin/plugins/vst3_multi_class.vst3" "$bin/plugins/effect_and_synth.clap" "$work/plugins/" ||
@@ -67,9 +67,16 @@ Draft202012Validator.check_schema(events_schema)
 if not events_schema.get("$id") or not list_schema.get("$id"):
     sys.exit("scan events check: both schemas need an $id")
 # the events' schema names the list's by the list schema's $id: resolved from
-# a store of schemas by id, as most JSON Schema libraries hold them
+# a store of schemas by id, as most JSON Schema libraries hold them. Debian's
+# jsonschema (before 4.18) cannot join a reference within a schema ("#/...")
+# to a urn: base (Python's urljoin joins only the schemes it knows), so a
+# reference inside the list's schema reached from the events' would be looked
+# for in the events' schema: joined here by hand.
+class Resolver(RefResolver):
+    def resolve(self, ref):
+        return super().resolve(self.resolution_scope.split("#")[0] + ref if ref.startswith("#") else ref)
 validator = Draft202012Validator(
-    events_schema, resolver=RefResolver.from_schema(events_schema, store={list_schema["$id"]: list_schema}))
+    events_schema, resolver=Resolver.from_schema(events_schema, store={list_schema["$id"]: list_schema}))
 problems = []
 
 def read_events(events_file):
