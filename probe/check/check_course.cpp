@@ -90,17 +90,17 @@ private:
     bool m_toldPeak = false;
     int64_t m_processTicks = 0;
     bool m_running = false;
+    wchar_t m_stageName[16] = {};
 };
 
 void CCourse::Enter(ECheckStage stage) {
     if (!m_record.stageFailed) m_record.stage = stage;
     const char* name = CheckStageName(stage);
     LogInfo(L"" PIPE_PROTOCOL_CHECK_STAGE "%S\n", name);
-    wchar_t place[16];
     int i = 0;
-    for (; name[i] && i < 15; ++i) place[i] = static_cast<wchar_t>(name[i]);
-    place[i] = 0;
-    SetCrashPlace(place);
+    for (; name[i] && i < 15; ++i) m_stageName[i] = static_cast<wchar_t>(name[i]);
+    m_stageName[i] = 0;
+    SetCrashPlace(m_stageName);
 }
 
 ICheckedInstance* CCourse::Create() {
@@ -111,6 +111,12 @@ ICheckedInstance* CCourse::Create() {
 }
 
 bool CCourse::Start(ICheckedInstance& instance, const SCheckSetup& setup) {
+    // a crash while it starts says which set-up it was given
+    wchar_t place[96];
+    const CWideString setupText = SetupText(setup);
+    const SFormatArg args[] = {SFormatArg(m_stageName), SFormatArg(setupText)};
+    FormatInto(place, 96, L"%s, starting at %s", args, 2);
+    SetCrashPlace(place);
     CWideString problem;
     if (!instance.Start(setup, problem)) {
         m_record.AddProblem(Format(L"it refused to start at %s: %s", SetupText(setup), problem));
