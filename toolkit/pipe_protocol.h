@@ -212,6 +212,11 @@ constexpr char kClapPortPreferredDialect[] = ", \"preferredDialect\": ";
 // ever begins with it. The server makes instances of the plug-in and runs it
 // as a host would, stage by stage.
 constexpr char kCheckPrefix[] = "check|";
+// A check that also opens the plug-in's editor and keeps a picture of it:
+// this prefix, the full path of the PNG file to write, "|", then the scan
+// request as after kCheckPrefix.
+constexpr char kCheckEditorPrefix[] = "check-editor|";
+constexpr char kCheckFieldSeparator = '|';
 // Each stage begins with a progress line: this text, then the stage's name.
 // A server that ends or stops answering after such a line did so in that
 // stage.
@@ -223,6 +228,7 @@ constexpr char kStageProcess[] = "process";  // 2 s of blocks of changing size
 constexpr char kStageRestart[] = "restart";  // deactivated, then 96 kHz / 1024 and 44.1 kHz / 256
 constexpr char kStageState[] = "state";      // saved, loaded into a fresh instance, saved again
 constexpr char kStageFacts[] = "facts";      // latency, tail, parameters, editor
+constexpr char kStageEditor[] = "editor";    // the editor opened in a window, pictured, closed (check-editor only)
 // The check's report, in the line syntax of the other reports:
 //   {
 //     "format":    "check",
@@ -237,6 +243,8 @@ constexpr char kStageFacts[] = "facts";      // latency, tail, parameters, edito
 //     "tail":      <samples, -1 for an endless tail>,
 //     "parameters":<n>,
 //     "editor":    true | false,
+//     "picture":   "<the PNG file written>" | null,  (null: not asked, or none taken)
+//     "editorSize": [<width>, <height>],              ([0, 0]: never shown)
 //     "stateRoundTrip":true | false | null,           (null: never compared)
 //     "nonFinite": true | false,
 //     "peakDb":    <dBFS> | null,                      (null: the output was silent)
@@ -252,6 +260,9 @@ constexpr char kLabelLatency[] = "  \"latency\":   ";
 constexpr char kLabelTail[] = "  \"tail\":      ";
 constexpr char kLabelParameters[] = "  \"parameters\":";
 constexpr char kLabelEditor[] = "  \"editor\":    ";
+constexpr char kLabelPicture[] = "  \"picture\":   ";
+constexpr char kLabelEditorSize[] = "  \"editorSize\": [";
+constexpr char kEditorSizeClose[] = "],";
 constexpr char kLabelStateRoundTrip[] = "  \"stateRoundTrip\":";
 constexpr char kLabelNonFinite[] = "  \"nonFinite\": ";
 constexpr char kLabelPeakDb[] = "  \"peakDb\":    ";

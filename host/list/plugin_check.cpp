@@ -1,5 +1,7 @@
 #include "host/list/plugin_check.h"
 
+#include <cstdint>
+
 #include "host/list/json_members.h"
 #include "host/list/plugin_list.h"
 #include "toolkit/pipe_protocol.h"
@@ -14,7 +16,7 @@ const char* const kCheckStatusNames[] = {"passed", "failed", "crashed", "timeout
 
 const char* const kCheckStages[] = {pipe_protocol::kStageSetup, pipe_protocol::kStageProcess,
                                     pipe_protocol::kStageRestart, pipe_protocol::kStageState,
-                                    pipe_protocol::kStageFacts};
+                                    pipe_protocol::kStageFacts, pipe_protocol::kStageEditor};
 
 bool GetWholeNumbers(const Json& object, const char* key, std::vector<int64_t>& numbers) {
     const auto found = object.find(key);
@@ -62,6 +64,10 @@ Json CheckToJson(const SPluginCheck& check) {
         {"realtimeFactor", check.realtimeFactor},
         {"seconds", check.seconds},
     };
+    if (!check.picture.empty()) {
+        json["picture"] = check.picture;
+        json["editorSize"] = {check.editorWidth, check.editorHeight};
+    }
     if (!check.dump.empty()) json["dump"] = check.dump;
     if (check.crash.is_object()) json["crash"] = check.crash;
     if (check.windows.is_array()) json["windows"] = check.windows;
@@ -89,6 +95,15 @@ bool CheckFromJson(const Json& json, SPluginCheck& check) {
     check.silent = peak->is_null();
     check.peakDb = check.silent ? 0 : peak->get<double>();
     GetText(json, "dump", check.dump);  // only crashes have one
+    // only checks that pictured the editor have these
+    if (GetText(json, "picture", check.picture)) {
+        std::vector<int64_t> size;
+        if (!GetWholeNumbers(json, "editorSize", size) || size.size() != 2 || size[0] < 0 || size[1] < 0 ||
+            size[0] > INT32_MAX || size[1] > INT32_MAX)
+            return false;
+        check.editorWidth = static_cast<int32_t>(size[0]);
+        check.editorHeight = static_cast<int32_t>(size[1]);
+    }
     // only failures have these; kept as they are, whatever they hold
     if (json.contains("crash") && json["crash"].is_object()) check.crash = json["crash"];
     if (json.contains("windows") && json["windows"].is_array()) check.windows = json["windows"];

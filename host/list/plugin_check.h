@@ -6,12 +6,14 @@
 // stays what the scan said.
 //
 //   "check": {"status": "passed" | "failed" | "crashed" | "timeout" | "error",
-//             "stage": "setup" | "process" | "restart" | "state" | "facts",
+//             "stage": "setup" | "process" | "restart" | "state" | "facts" | "editor",
 //             "problems": ["<a problem in words>", ...],
 //             "sampleRates": [48000, 96000, 44100], "latency": 0, "tail": 0,
 //             "parameters": 12, "editor": true, "stateRoundTrip": true | false | null,
 //             "nonFinite": false, "peakDb": -11.5 | null, "realtimeFactor": 0.004,
 //             "seconds": 2.31,
+//             "picture": "<PNG file of the editor>", "editorSize": [640, 480]
+//                        (only when the editor was pictured: the file lies beside the list),
 //             "dump", "crash" (a crashed check), "hang", "windows" (a hung one):
 //             as an entry's own (servers/failure_details.h)}
 #include <cstdint>
@@ -51,6 +53,11 @@ struct SPluginCheck {
     int64_t tail = 0;                  // samples; -1: the plug-in rings on for ever
     int64_t parameters = 0;
     bool editor = false;
+    // The PNG picture of the editor, as it showed in a window of its own;
+    // empty when none was taken. Its size in pixels beside it.
+    std::string picture;
+    int32_t editorWidth = 0;
+    int32_t editorHeight = 0;
     // The state saved, loaded into a fresh instance and saved again came back
     // the same; unknown when the check never compared it.
     bool stateCompared = false;

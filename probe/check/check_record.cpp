@@ -11,6 +11,7 @@ const char* CheckStageName(ECheckStage stage) {
         case ECheckStage::kRestart: return pipe_protocol::kStageRestart;
         case ECheckStage::kState: return pipe_protocol::kStageState;
         case ECheckStage::kFacts: return pipe_protocol::kStageFacts;
+        case ECheckStage::kEditor: return pipe_protocol::kStageEditor;
     }
     return pipe_protocol::kStageSetup;
 }

@@ -7,7 +7,7 @@
 #include "toolkit/owned_vector.h"
 #include "toolkit/shared_text.h"
 
-enum class ECheckStage { kSetup, kProcess, kRestart, kState, kFacts };
+enum class ECheckStage { kSetup, kProcess, kRestart, kState, kFacts, kEditor };
 
 // The stage's name as the protocol spells it (pipe_protocol::kStage...).
 const char* CheckStageName(ECheckStage stage);
@@ -30,6 +30,11 @@ struct CCheckRecord {
     int64_t tail = 0;  // -1: the plug-in rings on for ever
     int64_t parameters = 0;
     bool editor = false;
+    // The PNG file the editor's picture was saved to; absent when none was
+    // asked for or none could be taken.
+    CWideString picture;
+    int32_t editorWidth = 0;  // the size the editor was shown at, in pixels
+    int32_t editorHeight = 0;
     ERoundTrip stateRoundTrip = ERoundTrip::kNotCompared;
     bool nonFinite = false;
     bool silent = true;    // no output sample but zeros: no peak to speak of

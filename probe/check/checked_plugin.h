@@ -62,6 +62,22 @@ struct SCheckFacts {
     bool editor = false;
 };
 
+// The window a plug-in's editor is opened in, as a host gives it: a
+// top-level window of the course's own whose client area is the editor's.
+class IEditorFrame {
+public:
+    // The HWND the editor attaches to, as the formats pass it.
+    virtual void* Window() const = 0;
+    // Gives the client area `width` x `height` pixels, when the editor tells
+    // its size or asks for another (VST 2 audioMasterSizeWindow, VST3
+    // IPlugFrame::resizeView, CLAP request_resize). False for a size no
+    // screen shows (none, negative, or larger than 8192 pixels a side).
+    virtual bool Resize(int32_t width, int32_t height) = 0;
+
+protected:
+    ~IEditorFrame() = default;
+};
+
 class ICheckedInstance {
 public:
     // Stops what is still running and destroys the plug-in instance in the
@@ -98,6 +114,20 @@ public:
     // plug-in cannot give (an extension missing a function) is a problem
     // added to `problems`, never a call through a null pointer.
     virtual void ReadFacts(SCheckFacts& facts, CCheckRecord& problems) = 0;
+
+    // Opens the plug-in's editor in `frame` as a host does (VST 2
+    // effEditGetRect and effEditOpen; VST3 createView("editor"), the HWND
+    // platform, getSize and attached; CLAP gui create, get_size, set_parent
+    // and show), telling the frame its size before the editor shows. False
+    // with `problem` when it refused; whatever it opened is closed again.
+    virtual bool OpenEditor(IEditorFrame& frame, CWideString& problem) {
+        (void)frame;
+        problem = L"its format opens no editor";
+        return false;
+    }
+    // Closes the editor OpenEditor opened, in the order its format asks
+    // (effEditClose; removed and release; hide and destroy).
+    virtual void CloseEditor() {}
 };
 
 class ICheckedPlugin {
