@@ -1,16 +1,23 @@
 // Checks of CLAP plug-ins through a real server: plug-ins that play well pass
-// every stage with their facts, and each hostile plug-in's fault is a problem
-// in words at its stage, or, for a fault that crashes, the server's end with
-// exit code 9 and a dump after the line naming the stage.
+// every stage with their facts and show their editor, and each hostile
+// plug-in's fault is a problem in words at its stage, or, for a fault that
+// crashes, the server's end with exit code 9 and a dump after the line naming
+// the stage.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "badge/gdiplus_session.h"
 #include "host/files_and_texts/utf8_text.h"
 #include "host/servers/dump_files.h"
 #include "tests/end_to_end/server_session.h"
+#include "tests/plugins/clap/clap_kit.h"
 
 namespace heliodrum_test {
 namespace {
@@ -22,6 +29,11 @@ std::string ClapModule(const char* name) {
 
 std::string CheckRequest(const char* module, const std::string& id) {
     return "check|" + ClapModule(module) + ">" + id;
+}
+
+// The same check that also opens the editor and writes its picture to `picture`.
+std::string CheckEditorRequest(const std::wstring& picture, const char* module, const std::string& id) {
+    return "check-editor|" + heliodrum::ToUtf8(picture) + "|" + ClapModule(module) + ">" + id;
 }
 
 // The problems of a check's report, unquoted.
@@ -65,6 +77,43 @@ std::vector<std::string> HostMisbehaving(const std::vector<std::string>& answer)
 }
 
 const std::vector<std::string> kAllStages = {"setup", "process", "restart", "state", "facts"};
+const std::vector<std::string> kAllStagesAndEditor = {"setup", "process", "restart", "state", "facts", "editor"};
+
+// A picture file as the check wrote it: whether it is a PNG, its size from
+// the PNG header (IHDR), and the colours at a few of its pixels (0xRRGGBB),
+// read back through GDI+.
+struct SPicture {
+    bool png = false;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint32_t> colours;
+};
+
+SPicture ReadPicture(const std::wstring& path, const std::vector<POINT>& points) {
+    SPicture picture;
+    std::ifstream file(path.c_str(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const auto word = [&bytes](size_t at) {
+        return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) << 24 |
+               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 16 |
+               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 8 | static_cast<uint8_t>(bytes[at + 3]);
+    };
+    picture.png = bytes.size() > 24 && bytes.compare(0, 8, "\x89PNG\r\n\x1A\n") == 0 && bytes.compare(12, 4, "IHDR") == 0;
+    if (!picture.png) return picture;
+    picture.width = word(16);
+    picture.height = word(20);
+    CGdiplusSession gdiplus;
+    Gdiplus::GpBitmap* bitmap = nullptr;
+    if (!gdiplus.IsStarted() || Gdiplus::DllExports::GdipCreateBitmapFromFile(path.c_str(), &bitmap) != Gdiplus::Ok)
+        return picture;
+    for (const POINT& point : points) {
+        Gdiplus::ARGB colour = 0;
+        Gdiplus::DllExports::GdipBitmapGetPixel(bitmap, point.x, point.y, &colour);
+        picture.colours.push_back(colour & 0xFFFFFF);
+    }
+    Gdiplus::DllExports::GdipDisposeImage(bitmap);
+    return picture;
+}
 
 TEST(ClapCheck, PluginsThatPlayWellPassEveryStageWithTheirFacts) {
     const struct {
@@ -143,6 +192,48 @@ TEST(ClapCheck, EachFaultIsOneProblemInWordsAtItsStage) {
     EXPECT_EQ(0u, exitCode);
 }
 
+TEST(ClapCheckEditor, TheSynthsEditorOpensInTheWindowAtItsSizeAndIsPictured) {
+    CScratchFolder folder;
+    const std::wstring picture = folder.Path() + L"\\synth editor.png";
+    CServerSession server;
+    const std::vector<std::string> answer =
+        server.Ask(CheckEditorRequest(picture, "check_synth", "com.heliodrum.test.check-synth"));
+    EXPECT_EQ("", Field(answer, "error"));
+    EXPECT_EQ(kAllStagesAndEditor, Stages(answer));
+    // the editor holds the host to the gui's order and threads
+    EXPECT_EQ(std::vector<std::string>{}, HostMisbehaving(answer));
+    EXPECT_EQ(std::vector<std::string>{}, Problems(answer));
+    EXPECT_EQ("editor", Field(answer, "stage"));
+    EXPECT_EQ("true", Field(answer, "editor"));
+    // 256 x 160 at first; shown, it asks the host for 320 x 200
+    EXPECT_EQ("[320, 200]", Field(answer, "editorSize"));
+    EXPECT_EQ(heliodrum::ToUtf8(picture),
+              nlohmann::json::parse("\"" + Field(answer, "picture") + "\"").get<std::string>());
+    // the band at the top, the field, the square (tests/plugins/clap/clap_kit.h)
+    const SPicture read = ReadPicture(picture, {{160, 20}, {60, 120}, {230, 130}});
+    ASSERT_TRUE(read.png) << "no PNG file at the picture's path";
+    EXPECT_EQ(320u, read.width);
+    EXPECT_EQ(200u, read.height);
+    EXPECT_EQ((std::vector<uint32_t>{kTestClapEditorColours.band, kTestClapEditorColours.field,
+                                     kTestClapEditorColours.square}),
+              read.colours)
+        << "the picture does not show the editor";
+}
+
+TEST(ClapCheckEditor, AnEditorThatRefusesToBeCreatedIsToldInWords) {
+    CScratchFolder folder;
+    CServerSession server;
+    const std::vector<std::string> answer = server.Ask(
+        CheckEditorRequest(folder.Path() + L"\\editor.png", "check_faults", "com.heliodrum.test.gui-create-refuses"));
+    EXPECT_EQ("", Field(answer, "error"));
+    EXPECT_EQ(kAllStagesAndEditor, Stages(answer));
+    EXPECT_EQ(std::vector<std::string>{}, HostMisbehaving(answer));
+    EXPECT_EQ(std::vector<std::string>{"it answered false to gui create for the win32 api, not floating"},
+              Problems(answer));
+    EXPECT_EQ("editor", Field(answer, "stage"));
+    EXPECT_EQ("[0, 0]", Field(answer, "editorSize"));
+}
+
 TEST(ClapCheck, AFaultThatCrashesEndsTheServerWithADumpAfterItsStage) {
     const struct {
         std::string id;
@@ -150,11 +241,13 @@ TEST(ClapCheck, AFaultThatCrashesEndsTheServerWithADumpAfterItsStage) {
     } cases[] = {
         {"com.heliodrum.test.writes-past-buffers", "process"},
         {"com.heliodrum.test.load-faults", "state"},
+        // in set_parent (every case asks for the editor; only this one gets there)
+        {"com.heliodrum.test.gui-crashes", "editor"},
     };
     for (const auto& c : cases) {
         CScratchFolder folder;
         CServerSession server(folder.Path());
-        server.Send(CheckRequest("check_faults", c.id) + "\n");
+        server.Send(CheckEditorRequest(folder.Path() + L"\\editor.png", "check_faults", c.id) + "\n");
         std::vector<std::string> answer;
         EXPECT_EQ(heliodrum::EAnswerEnd::kClosed, server.Read(answer)) << c.id << ": the answer pipe breaks";
         const std::vector<std::string> stages = Stages(answer);
