@@ -42,6 +42,11 @@ void WriteCheckReport(const CCheckRecord& record) {
     WriteNumberMember(kLabelTail, record.tail);
     WriteNumberMember(kLabelParameters, record.parameters);
     WriteBooleanMember(kLabelEditor, record.editor);
+    if (record.picture.IsAbsent())
+        LogResult(L"%Snull,\n", kLabelPicture);
+    else
+        WriteTextMember(kLabelPicture, record.picture);
+    LogResult(L"%S%i, %i%S\n", kLabelEditorSize, record.editorWidth, record.editorHeight, kEditorSizeClose);
     if (record.stateRoundTrip == ERoundTrip::kNotCompared)
         LogResult(L"%Snull,\n", kLabelStateRoundTrip);
     else

@@ -82,7 +82,8 @@ bool CheckClapPlugin(HMODULE module, const SScanRequest& request, SClapCheck& ch
         return false;
     }
     CWideString error;
-    return RunFormatCheck(OpenClapCheck(check.entry, request.subIdText, error), error, check.record);
+    return RunFormatCheck(OpenClapCheck(check.entry, request.subIdText, error), error, request.picturePath,
+                          check.record);
 }
 
 bool KeepsCheckedModule(const SClapCheck&, bool) { return true; }

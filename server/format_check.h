@@ -8,6 +8,8 @@
 #include "toolkit/shared_text.h"
 
 // Runs the course on `plugin` (owned; null when the format could not open it,
-// `openError` saying why) and destroys it. False when the check could not be
+// `openError` saying why), with its editor pictured into `picturePath` when
+// that is not absent, and destroys it. False when the check could not be
 // run, the reason in record.error.
-bool RunFormatCheck(ICheckedPlugin* plugin, const CWideString& openError, CCheckRecord& record);
+bool RunFormatCheck(ICheckedPlugin* plugin, const CWideString& openError, const CWideString& picturePath,
+                    CCheckRecord& record);

@@ -17,20 +17,36 @@ CNarrowString ExtractRequestLine(char (&buffer)[kRequestBufferBytes], int32_t by
     return line;
 }
 
+namespace {
+
+// Moves `text` past `prefix` when it begins with it.
+bool SkipPrefix(const wchar_t*& text, int32_t& length, const char* prefix) {
+    int32_t same = 0;
+    while (prefix[same] && same < length && text[same] == static_cast<wchar_t>(prefix[same])) ++same;
+    if (prefix[same]) return false;
+    text += same;
+    length -= same;
+    return true;
+}
+
+}  // namespace
+
 SScanRequest SplitScanRequest(const CWideString& request) {
     SScanRequest parts;
     parts.text = request;
     const wchar_t* text = request.Text();
     int32_t length = request.GetLength();
-    constexpr int32_t kPrefixLength = static_cast<int32_t>(sizeof pipe_protocol::kCheckPrefix) - 1;
-    if (length >= kPrefixLength) {
-        int32_t same = 0;
-        while (same < kPrefixLength && text[same] == static_cast<wchar_t>(pipe_protocol::kCheckPrefix[same])) ++same;
-        if (same == kPrefixLength) {
-            parts.check = true;
-            text += kPrefixLength;
-            length -= kPrefixLength;
-        }
+    if (SkipPrefix(text, length, pipe_protocol::kCheckPrefix)) {
+        parts.check = true;
+    } else if (SkipPrefix(text, length, pipe_protocol::kCheckEditorPrefix)) {
+        // the picture's path runs to the next "|", which no path holds; a
+        // check without one is a check without its editor
+        int32_t end = 0;
+        while (end < length && text[end] != static_cast<wchar_t>(pipe_protocol::kCheckFieldSeparator)) ++end;
+        parts.check = true;
+        if (end > 0 && end < length) parts.picturePath.Assign(text, end);
+        text += end < length ? end + 1 : end;
+        length -= end < length ? end + 1 : end;
     }
     int32_t separator = 0;
     while (separator < length && text[separator] != static_cast<wchar_t>(pipe_protocol::kSubIdSeparator)) ++separator;

@@ -17,12 +17,14 @@ CNarrowString ExtractRequestLine(char (&buffer)[kRequestBufferBytes], int32_t by
 
 // A request text taken apart once, for whichever format answers it: a module
 // path, optionally followed by ">" and a sub-plug-in id; a check is the same
-// behind pipe_protocol::kCheckPrefix. What the id means is
+// behind pipe_protocol::kCheckPrefix, or behind kCheckEditorPrefix and the
+// picture's path. What the id means is
 // the format's business (hexadecimal for VST 2, a class id for VST3, a plug-in
 // id for CLAP).
 struct SScanRequest {
     CWideString text;       // the whole request, as it was read (a check's prefix included)
     bool check = false;     // a check of one plug-in instead of a scan
+    CWideString picturePath;  // a check's editor picture file; absent: no editor stage
     CWideString path;       // everything before the first ">", used unchanged
     bool hasSubId = false;  // a ">" was there
     CWideString subIdText;  // everything after the first ">"

@@ -69,9 +69,9 @@ bool ReadCheckedShellId(const SScanRequest& request, SVst2Check& check) {
     return true;
 }
 
-bool CheckVst2Plugin(HMODULE module, const SScanRequest&, SVst2Check& check) {
+bool CheckVst2Plugin(HMODULE module, const SScanRequest& request, SVst2Check& check) {
     CWideString error;
-    return RunFormatCheck(OpenVst2Check(module, check.shellId, error), error, check.record);
+    return RunFormatCheck(OpenVst2Check(module, check.shellId, error), error, request.picturePath, check.record);
 }
 
 // A shell's other sub-plug-ins are likely checked next, by the same path; and

@@ -43,7 +43,7 @@ public:
         }
         return SampleRates(found.sampleRates) && NumberMember(kLabelLatency, found.latency) &&
                NumberMember(kLabelTail, found.tail) && NumberMember(kLabelParameters, found.parameters) &&
-               BooleanMember(kLabelEditor, found.editor) && RoundTrip(found) &&
+               BooleanMember(kLabelEditor, found.editor) && Picture(found) && EditorSize(found) && RoundTrip(found) &&
                BooleanMember(kLabelNonFinite, found.nonFinite) && Peak(found) &&
                Member(kLabelRealtimeFactor, [&](CReportLineReader& reader) { return reader.Real(found.realtimeFactor); }) &&
                Exactly(kReportClose) && AtEnd();
@@ -82,6 +82,20 @@ private:
                 if (!reader.Literal(kSampleRatesClose)) return false;
             }
             return reader.End();
+        });
+    }
+
+    bool Picture(SPluginCheck& found) {
+        return Member(kLabelPicture, [&](CReportLineReader& reader) {
+            return reader.Optional("null") || (reader.Text(found.picture) && !found.picture.empty());
+        });
+    }
+
+    bool EditorSize(SPluginCheck& found) {
+        return Line([&](CReportLineReader& reader, std::string&) {
+            return reader.Literal(kLabelEditorSize) && reader.Integer(found.editorWidth) && reader.Literal(", ") &&
+                   reader.Integer(found.editorHeight) && reader.Literal(kEditorSizeClose) && reader.End() &&
+                   found.editorWidth >= 0 && found.editorHeight >= 0;
         });
     }
 

@@ -94,8 +94,9 @@ extern "C" {
 /* The interface version this header declares. 2: checks of plug-ins
    (heliodrum_scan_options_set_check, heliodrum_list_entry_check_json,
    heliodrum_list_entry_check_status; the events check-started and
-   check-finished). */
-#define HELIODRUM_SCAN_INTERFACE_VERSION 2
+   check-finished). 3: editor pictures (heliodrum_scan_options_set_check_editor;
+   a check's "picture" and "editorSize", and its stage "editor"). */
+#define HELIODRUM_SCAN_INTERFACE_VERSION 3
 
 /* Result codes. */
 #define HELIODRUM_SCAN_OK 0
@@ -217,6 +218,21 @@ HELIODRUM_SCAN_API(int32_t) heliodrum_scan_options_set_event_polling(heliodrum_s
    before its server is ended; 0: the default, 30 s. */
 HELIODRUM_SCAN_API(int32_t)
 heliodrum_scan_options_set_check(heliodrum_scan_options* options, uint32_t flags, uint32_t timeout_ms);
+
+/* Editor pictures (interface version 3). Non-zero `on`: each check also
+   opens the plug-in's editor in a window of its own, as a host does, lets
+   it draw, keeps a PNG picture of it and closes it; the check's JSON then
+   names the file ("picture", in a folder "plugin-editor-pictures" next to
+   the list) and its size ("editorSize"). It turns checks on
+   (HELIODRUM_SCAN_CHECK) when they are not. An editor that crashes or hangs
+   is the check's failure at stage "editor". It needs a display: without
+   one the scan says so once (a "warning" event) and checks go on without
+   editors. An unchanged module keeps its pictures; a kept check that could
+   have had one is made again. `timeout_ms`: the time an editor may take to
+   open, draw and close, from the moment its stage begins; 0: the default,
+   10 s. Zero `on` turns pictures off and leaves checks as they are. */
+HELIODRUM_SCAN_API(int32_t)
+heliodrum_scan_options_set_check_editor(heliodrum_scan_options* options, int32_t on, uint32_t timeout_ms);
 
 /* ---- a scan ---- */
 

@@ -160,6 +160,16 @@ int32_t HELIODRUM_SCAN_CALL heliodrum_scan_options_set_check(heliodrum_scan_opti
     });
 }
 
+int32_t HELIODRUM_SCAN_CALL heliodrum_scan_options_set_check_editor(heliodrum_scan_options* options, int32_t on,
+                                                                    uint32_t timeout_ms) {
+    return SetValue(options, [on, timeout_ms](heliodrum_scan_options& o) {
+        o.options.checkEditor = on != 0;
+        if (o.options.checkEditor) o.options.check = true;
+        o.options.editorTimeoutSeconds =
+            timeout_ms ? timeout_ms / 1000.0 : heliodrum::SScanOptions().editorTimeoutSeconds;
+    });
+}
+
 int32_t HELIODRUM_SCAN_CALL heliodrum_scan_start(const heliodrum_scan_options* options, heliodrum_scan** scan,
                                                  char** error_text) {
     heliodrum::ClearOut(error_text);

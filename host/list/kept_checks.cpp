@@ -8,10 +8,10 @@ std::string CheckKey(const SPluginEntry& entry) {
     return entry.isSubPlugin ? pipe_protocol::kSubIdSeparator + entry.subId : std::string();
 }
 
-TKeptChecks KeptChecksOf(const std::vector<SPluginEntry>& entries) {
+TKeptChecks KeptChecksOf(const std::vector<SPluginEntry>& entries, bool pictures) {
     TKeptChecks kept;
     for (const SPluginEntry& entry : entries) {
-        if (!entry.check) continue;
+        if (!entry.check || (pictures && OwesPicture(*entry.check))) continue;
         SPluginCheck check = *entry.check;
         check.madeThisScan = false;
         kept[CheckKey(entry)] = std::move(check);
@@ -24,9 +24,9 @@ const SPluginCheck* KeptCheckOf(const TKeptChecks& kept, const SPluginEntry& ent
     return found == kept.end() ? nullptr : &found->second;
 }
 
-bool OwesChecks(const std::vector<SPluginEntry>& entries, bool recheck) {
+bool OwesChecks(const std::vector<SPluginEntry>& entries, bool recheck, bool pictures) {
     for (const SPluginEntry& entry : entries)
-        if (IsCheckable(entry) && (recheck || !entry.check)) return true;
+        if (IsCheckable(entry) && (recheck || !entry.check || (pictures && OwesPicture(*entry.check)))) return true;
     return false;
 }
 

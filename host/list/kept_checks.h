@@ -17,15 +17,16 @@ using TKeptChecks = std::map<std::string, SPluginCheck>;
 // entry, ">" and the id for a sub-plug-in's.
 std::string CheckKey(const SPluginEntry& entry);
 
-// The checks `entries` (one module's) hold.
-TKeptChecks KeptChecksOf(const std::vector<SPluginEntry>& entries);
+// The checks `entries` (one module's) hold; with `pictures`, not those that
+// owe the editor a picture (OwesPicture).
+TKeptChecks KeptChecksOf(const std::vector<SPluginEntry>& entries, bool pictures);
 
 // The kept check of `entry`; null when there is none.
 const SPluginCheck* KeptCheckOf(const TKeptChecks& kept, const SPluginEntry& entry);
 
 // Whether a scan that asks for checks owes one of `entries` (one module's) a
-// check: one that can be checked has none, or any has one and `recheck`
-// asks for them again.
-bool OwesChecks(const std::vector<SPluginEntry>& entries, bool recheck);
+// check: one that can be checked has none (or, with `pictures`, one that owes
+// its editor a picture), or any has one and `recheck` asks for them again.
+bool OwesChecks(const std::vector<SPluginEntry>& entries, bool recheck, bool pictures);
 
 }  // namespace heliodrum

@@ -111,6 +111,11 @@ bool CheckFromJson(const Json& json, SPluginCheck& check) {
     return true;
 }
 
+bool OwesPicture(const SPluginCheck& check) {
+    return check.editor && check.picture.empty() && check.stage != pipe_protocol::kStageEditor &&
+           (check.status == ECheckStatus::kPassed || check.status == ECheckStatus::kFailed);
+}
+
 bool IsCheckable(const SPluginEntry& entry) {
     if (entry.status != EScanStatus::kOk) return false;
     switch (entry.format) {

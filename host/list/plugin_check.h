@@ -79,6 +79,12 @@ nlohmann::json CheckToJson(const SPluginCheck& check);
 // False when `json` is not a check as the list keeps it.
 bool CheckFromJson(const nlohmann::json& json, SPluginCheck& check);
 
+// Whether a check kept from an earlier scan lacks the editor picture a scan
+// that pictures editors would take: the plug-in has an editor, its check got
+// as far as opening it, and no picture was taken (checked without pictures,
+// or without a display). An editor that crashed or hung is not asked again.
+bool OwesPicture(const SPluginCheck& check);
+
 // Whether an entry is one plug-in a server can check: its scan is ok and it
 // is a VST 2 module that is no shell, a VST 2 shell's sub-plug-in, a VST3
 // audio class or a CLAP plug-in.

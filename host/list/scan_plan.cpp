@@ -83,13 +83,13 @@ SScanPlan PlanScan(const std::vector<SPluginEntry>& previous, const std::vector<
         if (scan) {
             plan.toScan.push_back(module);
             // the same file: what it was found to do when checked still holds
-            TKeptChecks kept = changed || options.recheck ? TKeptChecks() : KeptChecksOf(entries);
+            TKeptChecks kept = changed || options.recheck ? TKeptChecks() : KeptChecksOf(entries, options.pictures);
             if (!kept.empty()) plan.keptChecks[key] = std::move(kept);
             continue;
         }
         ++plan.unchanged;
         if (blacklisted) ++plan.blacklisted;
-        if ((options.check || options.recheck) && OwesChecks(entries, options.recheck)) {
+        if ((options.check || options.recheck) && OwesChecks(entries, options.recheck, options.pictures)) {
             plan.toCheck.push_back({module, std::move(entries)});
             continue;
         }

@@ -23,6 +23,9 @@ struct SPlanOptions {
     // module that has a plug-in to check is, and no check is kept.
     bool check = false;
     bool recheck = false;
+    // Editors are pictured: a kept check without the picture it could have
+    // is owed a new check.
+    bool pictures = false;
 };
 
 // An unchanged module that is checked, not scanned: its entries as the last

@@ -24,15 +24,71 @@ SPoolEvent CheckEvent(SPoolEvent::EKind kind, size_t worker, DWORD serverProcess
     return event;
 }
 
+// How often a check's lines are looked at for the start of its editor stage.
+constexpr ULONGLONG kStageLookMs = 100;
+
+ULONGLONG Milliseconds(double seconds) { return static_cast<ULONGLONG>(seconds * 1000.0 + 0.5); }
+
+// Whether the lines so far hold the progress line of the editor stage.
+bool EditorStageBegun(const std::vector<std::string>& lines) {
+    const std::string stageLine = std::string(pipe_protocol::kTagInfo) + pipe_protocol::kTagSeparator +
+                                  pipe_protocol::kCheckStage + pipe_protocol::kStageEditor;
+    for (const std::string& line : lines)
+        if (line == stageLine) return true;
+    return false;
+}
+
+// Letters, digits and a few marks of a name, the rest as "_": the picture's
+// file name is read by people and must be a file name anywhere.
+std::wstring FileNamePart(const std::wstring& text, size_t most) {
+    std::wstring part;
+    for (wchar_t c : text) {
+        if (part.size() == most) break;
+        const bool plain = (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') ||
+                           c == L'-' || c == L'.' || c == L'_';
+        part += plain ? c : L'_';
+    }
+    return part;
+}
+
 }  // namespace
 
-SCheckAsked AskCheck(std::unique_ptr<CServerSlot>& server, const std::string& line, double timeoutSeconds,
+std::wstring EditorPicturePath(const std::wstring& folder, const std::wstring& modulePath, bool isSubPlugin,
+                               const std::string& subId) {
+    // FNV-1a over the folded path and the id: the same plug-in gets the same
+    // name scan after scan, so a new picture takes the old one's place
+    uint32_t hash = 2166136261u;
+    const std::string key = ToUtf8(FoldCase(modulePath)) + (isSubPlugin ? ">" + subId : std::string());
+    for (unsigned char byte : key) hash = (hash ^ byte) * 16777619u;
+    wchar_t hex[9];
+    swprintf(hex, 9, L"%08x", static_cast<unsigned>(hash));
+    std::wstring name = FileNamePart(FileNameOf(modulePath), 80);
+    if (isSubPlugin) name += L"-" + FileNamePart(FromUtf8(subId), 40);
+    return folder + L"\\" + name + L"-" + hex + L".png";
+}
+
+SCheckAsked AskCheck(std::unique_ptr<CServerSlot>& server, const std::string& line, const SCheckTimes& times,
                      const std::wstring& hangFolder, const std::wstring& modulePath) {
     SCheckAsked asked;
     std::vector<std::string> lines;
     const ULONGLONG start = GetTickCount64();
-    const ULONGLONG deadline = start + static_cast<ULONGLONG>(timeoutSeconds * 1000.0 + 0.5);
-    const EAskEnd end = server->Send(line) ? server->Collect(lines, deadline) : EAskEnd::kCrashed;
+    ULONGLONG deadline = start + Milliseconds(times.seconds);
+    double timeoutSeconds = times.seconds;
+    EAskEnd end = EAskEnd::kCrashed;
+    if (server->Send(line)) {
+        // the editor's own time runs from its stage's first line on
+        bool editor = false;
+        for (;;) {
+            const bool looking = times.editorSeconds > 0 && !editor;
+            end = server->Collect(lines, deadline, looking ? GetTickCount64() + kStageLookMs : ~0ull);
+            if (end != EAskEnd::kSlow) break;
+            if (EditorStageBegun(lines)) {
+                editor = true;
+                deadline = GetTickCount64() + Milliseconds(times.editorSeconds);
+                timeoutSeconds = times.editorSeconds;
+            }
+        }
+    }
     // until the answer, the timeout or the crash was seen: not the hung
     // server's diagnosis, nor the crashed one's dump
     const double seconds = static_cast<double>(GetTickCount64() - start) / 1000.0;
@@ -85,7 +141,20 @@ SCheckAsked AskCheck(std::unique_ptr<CServerSlot>& server, const std::string& li
 
 void CheckEntryOn(const SCheckAsker& asker, const SModuleFile& module, std::unique_ptr<CServerSlot>& server,
                   SPluginEntry& entry) {
-    const std::string line = CheckRequestLine(module.LoadPath(), entry.isSubPlugin, entry.subId);
+    const SPoolOptions& options = asker.pool.Options();
+    std::wstring picture;
+    if (!options.pictureFolder.empty()) {
+        picture = EditorPicturePath(options.pictureFolder, module.path, entry.isSubPlugin, entry.subId);
+        // the server writes the picture; an old one must not stand for a new check's
+        CreateDirectoryW(options.pictureFolder.c_str(), nullptr);
+        DeleteFileW(picture.c_str());
+    }
+    std::string line = CheckRequestLine(module.LoadPath(), entry.isSubPlugin, entry.subId, picture);
+    if (line.empty() && !picture.empty()) {
+        // a path too long for the picture's sake: checked without it
+        picture.clear();
+        line = CheckRequestLine(module.LoadPath(), entry.isSubPlugin, entry.subId);
+    }
     if (line.empty()) {
         TellCheckWithoutServer(asker.pool, asker.worker, entry, "the path is too long for a check request line");
         return;
@@ -98,7 +167,15 @@ void CheckEntryOn(const SCheckAsker& asker, const SModuleFile& module, std::uniq
         asker.pool.SetCurrent(asker.worker, "check " + ToUtf8(FileNameOf(module.path)) +
                                                 (entry.isSubPlugin ? pipe_protocol::kSubIdSeparator + entry.subId
                                                                    : std::string()));
-    SCheckAsked asked = AskCheck(server, line, asker.pool.Options().checkTimeoutSeconds, asker.hangFolder, module.path);
+    SCheckTimes times;
+    times.seconds = options.checkTimeoutSeconds;
+    times.editorSeconds = picture.empty() ? 0 : options.editorTimeoutSeconds;
+    SCheckAsked asked = AskCheck(server, line, times, asker.hangFolder, module.path);
+    // the picture the server says it kept is the one asked for, or none
+    if (asked.check.picture != ToUtf8(picture)) {
+        asked.check.picture.clear();
+        asked.check.editorWidth = asked.check.editorHeight = 0;
+    }
     if (asker.ownServer) asker.pool.SetCurrent(asker.worker, std::string());
     if (asked.serverGone && asker.ownServer) {
         SPoolEvent retired;

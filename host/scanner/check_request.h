@@ -24,12 +24,26 @@ struct SCheckAsked {
     const char* serverGone = nullptr;
 };
 
-// Asks `server` for the check `line` names and waits for it up to
-// `timeoutSeconds`. A hung server's pictures and dump go to `hangFolder`
-// (empty: it is ended without being looked at), named after `modulePath`.
-// `server` is null on return when the check cost it.
-SCheckAsked AskCheck(std::unique_ptr<CServerSlot>& server, const std::string& line, double timeoutSeconds,
+// How long a check may take: `seconds` up to its editor stage, and from the
+// moment that stage begins `editorSeconds` (0: the check opens no editor).
+struct SCheckTimes {
+    double seconds = 30;
+    double editorSeconds = 0;
+};
+
+// Asks `server` for the check `line` names and waits for it within `times`.
+// A hung server's pictures and dump go to `hangFolder` (empty: it is ended
+// without being looked at), named after `modulePath`. `server` is null on
+// return when the check cost it.
+SCheckAsked AskCheck(std::unique_ptr<CServerSlot>& server, const std::string& line, const SCheckTimes& times,
                      const std::wstring& hangFolder, const std::wstring& modulePath);
+
+// The file a plug-in's editor picture is kept in: in `folder`, named after
+// the module's file and the sub-plug-in, with a short hash of the whole path
+// and id so that modules of one name in different folders keep a picture
+// each.
+std::wstring EditorPicturePath(const std::wstring& folder, const std::wstring& modulePath, bool isSubPlugin,
+                               const std::string& subId);
 
 // Who asks for a check, and tells whoever watches the scan.
 struct SCheckAsker {

@@ -36,6 +36,11 @@ struct SPoolOptions {
     // server (list/plugin_check.h), within a time of its own.
     bool check = false;
     double checkTimeoutSeconds = 30;
+    // Checks also picture each editor into this folder (check_request.h:
+    // EditorPicturePath), and give it a time of its own from the moment the
+    // check's editor stage begins; empty: editors are not opened.
+    std::wstring pictureFolder;
+    double editorTimeoutSeconds = 10;
 };
 
 // What a worker does with servers and requests, for whoever watches the scan.

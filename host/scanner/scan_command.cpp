@@ -13,6 +13,7 @@
 #include "host/list/list_lock.h"
 #include "host/list/scan_plan.h"
 #include "host/scanner/report_page.h"
+#include "host/servers/display_presence.h"
 #include "host/scanner/scan_events.h"
 #include "host/scanner/list_checkpoint.h"
 #include "host/scanner/scan_pool.h"
@@ -80,7 +81,7 @@ bool LoadListOrSetAside(const std::wstring& listPath, std::vector<SPluginEntry>&
 
 // The pool's work: the modules to scan, each with the checks its unchanged
 // file keeps, then the unchanged ones only to check.
-std::vector<SModuleWork> PoolWorkOf(const SScanPlan& plan, bool recheck) {
+std::vector<SModuleWork> PoolWorkOf(const SScanPlan& plan, const SPlanOptions& options) {
     std::vector<SModuleWork> work;
     for (const SModuleFile& module : plan.toScan) {
         SModuleWork piece;
@@ -94,7 +95,7 @@ std::vector<SModuleWork> PoolWorkOf(const SScanPlan& plan, bool recheck) {
         piece.module = module.module;
         piece.checkOnly = true;
         piece.listed = module.entries;
-        if (!recheck) piece.keptChecks = KeptChecksOf(module.entries);
+        if (!options.recheck) piece.keptChecks = KeptChecksOf(module.entries, options.pictures);
         work.push_back(std::move(piece));
     }
     return work;
@@ -121,6 +122,7 @@ void CompleteScanOptions(SScanOptions& options) {
     if (options.dumpFolder.empty()) options.dumpFolder = FolderOf(options.listPath) + L"\\plugin-scan-dumps";
     options.dumpFolder = FullPath(options.dumpFolder);
     if (!options.reportPath.empty()) options.reportPath = FullPath(options.reportPath);
+    if (!options.pictureFolder.empty()) options.pictureFolder = FullPath(options.pictureFolder);
 }
 
 void StopRunningScan() {
@@ -181,6 +183,12 @@ SScanRun RunScan(const SScanOptions& options, const SScanHooks& hooks) {
     planOptions.retryFailed = options.retryFailed;
     planOptions.check = options.check || options.recheck;
     planOptions.recheck = options.recheck;
+    // editors are opened on a display only; without one they are left alone,
+    // said once, and no check is owed a picture
+    const bool pictures = options.checkEditor && HasDisplay();
+    if (options.checkEditor && !pictures)
+        warn("no display: plug-ins' editors are not opened, and no pictures of them are taken\n");
+    planOptions.pictures = pictures;
     SScanPlan plan = PlanScan(previous, found, options.folders, planOptions);
     run.facts.kept = plan.unchanged;
     run.facts.blacklisted = plan.blacklisted;
@@ -218,6 +226,12 @@ SScanRun RunScan(const SScanOptions& options, const SScanHooks& hooks) {
     poolOptions.dumpFolder = options.dumpFolder;
     poolOptions.check = planOptions.check;
     poolOptions.checkTimeoutSeconds = options.checkTimeoutSeconds;
+    if (pictures) {
+        poolOptions.pictureFolder = options.pictureFolder.empty()
+                                        ? FolderOf(options.listPath) + L"\\plugin-editor-pictures"
+                                        : options.pictureFolder;
+        poolOptions.editorTimeoutSeconds = options.editorTimeoutSeconds;
+    }
     CScanPool pool(poolOptions);
     CProgressDisplay display(DisplayStyle(options.progress));
     g_runningPool = &pool;
@@ -235,7 +249,7 @@ SScanRun RunScan(const SScanOptions& options, const SScanHooks& hooks) {
         events.EntryFinished(entry);
     };
     if (events.Wanted()) watch.event = [&](const SPoolEvent& event) { events.PoolEvent(event); };
-    std::vector<SPluginEntry> results = pool.Run(PoolWorkOf(plan, options.recheck), watch);
+    std::vector<SPluginEntry> results = pool.Run(PoolWorkOf(plan, planOptions), watch);
     g_runningPool = nullptr;
     display.Close();
     const SPoolProgress progress = pool.Progress();
@@ -282,6 +296,10 @@ SScanRun RunScan(const SScanOptions& options, const SScanHooks& hooks) {
     say("\n" + SummaryText(run.scanned, run.list, run.facts));
     if (run.exitCode == 0)
         say("\nPlug-in list (" + std::to_string(run.list.size()) + " entries): " + Shown(options.listPath) + "\n");
+    size_t pictured = 0;
+    for (const SPluginEntry& entry : run.list) pictured += entry.check && !entry.check->picture.empty();
+    if (pictured && !poolOptions.pictureFolder.empty())
+        say("Editor pictures (" + std::to_string(pictured) + "): " + Shown(poolOptions.pictureFolder) + "\n");
     if (!options.reportPath.empty()) {
         // the whole list as it now stands, or this scan's entries when it could not be saved
         SReportPageInputs page;

@@ -25,6 +25,9 @@ const char kScanUsage[] =
     "                       processing, restart, state, facts); unchanged modules keep their check\n"
     "  --recheck            check unchanged modules' plug-ins again (implies --check)\n"
     "  --check-timeout SECONDS  time for one check before its server is ended (default 30)\n"
+    "  --check-editor       the check also opens each plug-in's editor in a window and keeps\n"
+    "                       a picture of it beside the list (implies --check; needs a display)\n"
+    "  --editor-timeout SECONDS  time for an editor to open, draw and close (default 10)\n"
     "  --trust-moduleinfo   list VST3 bundles that carry a moduleinfo.json from it, without\n"
     "                       loading them (no bus figures); by default it is only compared\n"
     "  --progress live|plain|quiet|json   how progress is shown (default: live on a console);\n"
@@ -99,6 +102,15 @@ bool ParseScanOptions(const std::vector<std::wstring>& arguments, SScanOptions& 
                 problem = "--check-timeout takes a number of seconds above 0";
                 return false;
             }
+        } else if (argument == L"--editor-timeout") {
+            if (!value(text)) return false;
+            if (!ReadNumber(text, options.editorTimeoutSeconds) || !(options.editorTimeoutSeconds > 0) ||
+                options.editorTimeoutSeconds > 86400) {
+                problem = "--editor-timeout takes a number of seconds above 0";
+                return false;
+            }
+        } else if (argument == L"--check-editor") {
+            options.check = options.checkEditor = true;
         } else if (argument == L"--check") {
             options.check = true;
         } else if (argument == L"--recheck") {

@@ -201,9 +201,15 @@ std::string LoadFailureInWords(const std::string& reason) {
     return reason;
 }
 
-std::string CheckRequestLine(const std::wstring& path, bool isSubPlugin, const std::string& subId) {
+std::string CheckRequestLine(const std::wstring& path, bool isSubPlugin, const std::string& subId,
+                             const std::wstring& picturePath) {
     const std::string scan = RequestLine(path, isSubPlugin, subId);
-    const std::string line = pipe_protocol::kCheckPrefix + scan;
+    const std::string picture = ToUtf8(picturePath);
+    if (picture.find_first_of(std::string("\n") + pipe_protocol::kCheckFieldSeparator) != std::string::npos)
+        return std::string();
+    const std::string line = picturePath.empty() ? pipe_protocol::kCheckPrefix + scan
+                                                 : pipe_protocol::kCheckEditorPrefix + picture +
+                                                       pipe_protocol::kCheckFieldSeparator + scan;
     if (scan.empty() || line.size() > kLongestRequest) return std::string();
     return line;
 }

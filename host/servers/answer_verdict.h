@@ -45,7 +45,10 @@ std::string ExitCodeInWords(DWORD exitCode);
 std::string RequestLine(const std::wstring& path, bool isSubPlugin, const std::string& subId);
 // The check request for the plug-in that request line names: the check's
 // prefix and exactly the scan's request; empty when it is too long.
-std::string CheckRequestLine(const std::wstring& path, bool isSubPlugin, const std::string& subId);
+// With `picturePath`, a check that also pictures the editor into that file
+// (pipe_protocol::kCheckEditorPrefix).
+std::string CheckRequestLine(const std::wstring& path, bool isSubPlugin, const std::string& subId,
+                             const std::wstring& picturePath = std::wstring());
 
 // A server's load failure ("Failed to load library, err=126") with the
 // system's code in words; any other reason as it is.

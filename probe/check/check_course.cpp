@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "crash/crash_dump.h"
+#include "probe/check/editor_frame.h"
+#include "probe/check/editor_picture.h"
 #include "probe/check/guarded_buffers.h"
 #include "probe/check/test_signal.h"
 #include "toolkit/format.h"
@@ -31,6 +33,16 @@ const SCheckSetup kRestartSetups[] = {{96000, 1024}, {44100, 256}};
 constexpr double kProcessSeconds = 2.0;
 constexpr double kRestartSeconds = 0.5;
 constexpr double kFactsSeconds = 0.1;
+// An editor draws for this long before it is pictured (many draw on a timer
+// of their own), and for up to the longer time while it shows one colour
+// only (a blank editor that is still starting up).
+constexpr DWORD kEditorDrawMs = 500;
+constexpr DWORD kEditorBlankPatienceMs = 3000;
+constexpr DWORD kEditorLookAgainMs = 250;
+// Messages its close posted are handled before the frame goes.
+constexpr DWORD kEditorCloseMs = 50;
+// How often an open editor is given the host's idle call, as hosts give it.
+constexpr DWORD kEditorIdleMs = 30;
 
 int64_t FramesOf(double seconds, const SCheckSetup& setup) {
     return static_cast<int64_t>(seconds * setup.sampleRate + 0.5);
@@ -63,7 +75,8 @@ CWideString Decibels(double db) {
 
 class CCourse {
 public:
-    CCourse(ICheckedPlugin& plugin, CCheckRecord& record) : m_plugin(plugin), m_record(record) {}
+    CCourse(ICheckedPlugin& plugin, const CWideString& picturePath, CCheckRecord& record)
+        : m_plugin(plugin), m_picturePath(picturePath), m_record(record) {}
 
     void Run();
 
@@ -77,8 +90,11 @@ private:
     void Listen(const float* const* outputs, int32_t channels, int32_t frames, const wchar_t* place);
     void CompareState(ICheckedInstance& instance);
     void ReadFacts(ICheckedInstance& instance);
+    void ShowEditor(ICheckedInstance& instance);
+    void PictureEditor(ICheckedInstance& instance, CEditorFrame& frame);
 
     ICheckedPlugin& m_plugin;
+    const CWideString& m_picturePath;
     CCheckRecord& m_record;
     CGuardedBuffers m_inputs;
     CGuardedBuffers m_outputs;
@@ -280,6 +296,61 @@ void CCourse::ReadFacts(ICheckedInstance& instance) {
         m_record.AddProblem(Format(L"it reports %i parameters", static_cast<long long>(facts.parameters)));
 }
 
+// Lets an open editor draw for `milliseconds`: its messages handled, its
+// idle calls given.
+void LetEditorDraw(ICheckedInstance& instance, CEditorFrame& frame, DWORD milliseconds) {
+    for (DWORD waited = 0; waited < milliseconds; waited += kEditorIdleMs) {
+        frame.Pump(kEditorIdleMs);
+        instance.IdleEditor();
+    }
+}
+
+void CCourse::PictureEditor(ICheckedInstance& instance, CEditorFrame& frame) {
+    SetCrashPlace(L"editor, drawing");
+    LetEditorDraw(instance, frame, kEditorDrawMs);
+    CFramePixels pixels;
+    CWideString problem;
+    bool copied = frame.Copy(pixels, problem);
+    for (DWORD waited = 0; copied && !HasMoreThanOneColour(pixels) && waited < kEditorBlankPatienceMs;
+         waited += kEditorLookAgainMs) {
+        LetEditorDraw(instance, frame, kEditorLookAgainMs);
+        copied = frame.Copy(pixels, problem);
+    }
+    if (copied && !HasMoreThanOneColour(pixels)) LogInfo(L"Its editor showed one colour only\n");
+    // a picture that cannot be taken or kept is ours to explain, not the plug-in's fault
+    if (!copied || !SavePixelsAsPng(pixels, m_picturePath.Text(), problem)) {
+        LogWarning(L"The editor is not pictured: %s\n", problem);
+        return;
+    }
+    m_record.picture = m_picturePath;
+}
+
+void CCourse::ShowEditor(ICheckedInstance& instance) {
+    CEditorFrame frame;
+    CWideString problem;
+    if (!frame.Create(problem)) {
+        LogWarning(L"The editor is not opened: %s\n", problem);
+        return;
+    }
+    SetCrashPlace(L"editor, opening");
+    if (!instance.OpenEditor(frame, problem)) {
+        m_record.AddProblem(Format(L"its editor did not open: %s", problem));
+        return;
+    }
+    if (frame.Width() > 0 && frame.Height() > 0) {
+        m_record.editorWidth = frame.Width();
+        m_record.editorHeight = frame.Height();
+        frame.Show();
+        PictureEditor(instance, frame);
+    } else {
+        m_record.AddProblem(CWideString::From(L"its editor opened without a size a window could show"));
+    }
+    SetCrashPlace(L"editor, closing");
+    instance.CloseEditor();
+    frame.Pump(kEditorCloseMs);
+    frame.Destroy();
+}
+
 void CCourse::Run() {
     Enter(ECheckStage::kSetup);
     ICheckedInstance* instance = Create();
@@ -313,6 +384,13 @@ void CCourse::Run() {
             if (Start(*instance, kFirstSetup)) {
                 Play(*instance, kFirstSetup, kFactsSeconds, L"facts", false);
                 ReadFacts(*instance);
+                // opened as a user opens it: on an instance that is set up
+                // and started
+                if (m_record.editor && !m_picturePath.IsAbsent() && m_record.error.IsAbsent()) {
+                    Enter(ECheckStage::kEditor);
+                    ShowEditor(*instance);
+                }
+                SetCrashPlace(m_stageName);
                 instance->Stop();
             }
         }
@@ -331,7 +409,7 @@ void CCourse::Run() {
 
 }  // namespace
 
-void RunCheck(ICheckedPlugin& plugin, CCheckRecord& record) {
-    CCourse course(plugin, record);
+void RunCheck(ICheckedPlugin& plugin, const CWideString& picturePath, CCheckRecord& record) {
+    CCourse course(plugin, picturePath, record);
     course.Run();
 }

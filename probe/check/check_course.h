@@ -12,10 +12,14 @@
 //   facts    started at 48000 Hz / 512 again and run a moment (some plug-ins
 //            set their latency only once they process), then latency, tail,
 //            parameters and editor
+//   editor   only when a picture is asked for and the plug-in has an editor:
+//            opened in a window of its own as a host opens it, left to draw,
+//            pictured into the PNG file `picturePath` names, and closed
 // Each stage begins with its progress line, and the crash place (crash/
 // crash_dump.h) follows the course down to the block, so that a crash or a
 // hang is told with the stage it happened in.
 #include "probe/check/check_record.h"
 #include "probe/check/checked_plugin.h"
 
-void RunCheck(ICheckedPlugin& plugin, CCheckRecord& record);
+// `picturePath` absent: no editor stage.
+void RunCheck(ICheckedPlugin& plugin, const CWideString& picturePath, CCheckRecord& record);

@@ -122,9 +122,12 @@ public:
     // with `problem` when it refused; whatever it opened is closed again.
     virtual bool OpenEditor(IEditorFrame& frame, CWideString& problem) {
         (void)frame;
-        problem = L"its format opens no editor";
+        problem = CWideString::From(L"its format opens no editor");
         return false;
     }
+    // Called every few tens of milliseconds while the editor is open, for
+    // formats whose editors draw on the host's idle calls (VST 2 effEditIdle).
+    virtual void IdleEditor() {}
     // Closes the editor OpenEditor opened, in the order its format asks
     // (effEditClose; removed and release; hide and destroy).
     virtual void CloseEditor() {}

@@ -131,7 +131,8 @@ CWideString GetOpcodeName(int32_t opcode) {
 namespace {
 
 // The check's answers; the scan's for everything a check does not change.
-bool AnswerForCheck(SCheckHost& check, int32_t opcode, void* ptr, VstIntPtr& answer) {
+bool AnswerForCheck(SCheckHost& check, int32_t opcode, int32_t index, VstIntPtr value, void* ptr,
+                    VstIntPtr& answer) {
     if (check.liveInstances == 0 && check.creating == 0) InterlockedIncrement(&check.callsWithoutInstance);
     switch (opcode) {
         case audioMasterGetSampleRate: answer = static_cast<VstIntPtr>(check.sampleRate); return true;
@@ -153,16 +154,26 @@ bool AnswerForCheck(SCheckHost& check, int32_t opcode, void* ptr, VstIntPtr& ans
         case audioMasterGetVendorString: answer = WriteHostString(ptr, kHostVendor); return true;
         case audioMasterGetProductString: answer = WriteHostString(ptr, kHostProduct); return true;
         case audioMasterGetVendorVersion: answer = kHostVendorVersion; return true;
+        case audioMasterSizeWindow: {
+            // only the window's own thread may resize it; another's ask is refused
+            IEditorFrame* frame = check.editorFrame;
+            answer = frame && GetCurrentThreadId() == check.editorThread && value >= INT32_MIN &&
+                             value <= INT32_MAX && frame->Resize(index, static_cast<int32_t>(value))
+                         ? 1
+                         : 0;
+            return true;
+        }
         default: answer = 0; return true;
     }
 }
 
 }  // namespace
 
-VstIntPtr VSTCALLBACK HostCallback(AEffect* /*effect*/, int32_t opcode, int32_t /*index*/, VstIntPtr /*value*/,
-                                   void* ptr, float /*opt*/) {
+VstIntPtr VSTCALLBACK HostCallback(AEffect* /*effect*/, int32_t opcode, int32_t index, VstIntPtr value, void* ptr,
+                                   float /*opt*/) {
     VstIntPtr answer = 0;
-    if (SCheckHost* check = g_checkHost; check && AnswerForCheck(*check, opcode, ptr, answer)) return answer;
+    if (SCheckHost* check = g_checkHost; check && AnswerForCheck(*check, opcode, index, value, ptr, answer))
+        return answer;
     if (opcode == audioMasterCanDo) return AnswerCanDo(static_cast<const char*>(ptr));
 
     LogInfo(L"Audio master callback: %i - %s\n", opcode, GetOpcodeName(opcode));

@@ -5,6 +5,9 @@
 // a plug-in asks for MIDI.
 #include <cstdint>
 
+#include <windows.h>
+
+#include "probe/check/checked_plugin.h"
 #include "probe/vst2/vst_interface.h"
 #include "toolkit/shared_text.h"
 
@@ -30,6 +33,10 @@ struct SCheckHost {
     volatile long liveInstances = 0;
     volatile long creating = 0;  // inside the entry point
     volatile long callsWithoutInstance = 0;
+    // The window an open editor lives in, and the thread that owns it: an
+    // editor's audioMasterSizeWindow from that thread resizes it.
+    IEditorFrame* editorFrame = nullptr;
+    DWORD editorThread = 0;
 };
 extern SCheckHost* volatile g_checkHost;
 

@@ -60,10 +60,17 @@ public:
     bool SaveState(CStateBytes& state, CWideString& problem) override;
     bool LoadState(const CStateBytes& state, CWideString& problem) override;
     void ReadFacts(SCheckFacts& facts, CCheckRecord& problems) override;
+    bool OpenEditor(IEditorFrame& frame, CWideString& problem) override;
+    void IdleEditor() override;
+    void CloseEditor() override;
 
 private:
+    // Sizes `frame` as the editor's rectangle asks, when it gives a sane one.
+    void SizeFrameFromRect(IEditorFrame& frame);
+
     CVst2Plugin& m_plugin;
     AEffect* m_effect;
+    bool m_editorOpen = false;
     bool m_running = false;
     bool m_askedNotes = false;
     bool m_takesNotes = false;
@@ -263,6 +270,45 @@ void CVst2Instance::ReadFacts(SCheckFacts& facts, CCheckRecord&) {
     facts.tail = tail == 1 ? 0 : tail;  // 1 says "no tail", 0 "not known"
     facts.parameters = m_effect->numParams;
     facts.editor = (m_effect->flags & effFlagsHasEditor) != 0;
+}
+
+void CVst2Instance::SizeFrameFromRect(IEditorFrame& frame) {
+    ERect* rect = nullptr;
+    Dispatch(m_effect, effEditGetRect, 0, 0, &rect);
+    if (!rect || !IsReadable(rect, sizeof *rect)) return;
+    const ERect given = *rect;  // read once: the plug-in's memory may change under us
+    const int32_t width = given.right - given.left, height = given.bottom - given.top;
+    if (width > 0 && height > 0) frame.Resize(width, height);
+}
+
+bool CVst2Instance::OpenEditor(IEditorFrame& frame, CWideString& problem) {
+    if (!(m_effect->flags & effFlagsHasEditor)) {
+        problem = CWideString::From(L"it has no editor");
+        return false;
+    }
+    SCheckHost& host = m_plugin.Host();
+    host.editorFrame = &frame;
+    host.editorThread = GetCurrentThreadId();
+    // the size before the editor opens, as hosts size their window first;
+    // many editors know it only once open, so it is asked again after
+    SizeFrameFromRect(frame);
+    // what effEditOpen answers differs between frameworks (many answer 0
+    // for an editor that opened): it is no verdict
+    Dispatch(m_effect, effEditOpen, 0, 0, frame.Window());
+    m_editorOpen = true;
+    SizeFrameFromRect(frame);
+    return true;
+}
+
+void CVst2Instance::IdleEditor() {
+    if (m_editorOpen) Dispatch(m_effect, effEditIdle);
+}
+
+void CVst2Instance::CloseEditor() {
+    if (!m_editorOpen) return;
+    Dispatch(m_effect, effEditClose);
+    m_editorOpen = false;
+    m_plugin.Host().editorFrame = nullptr;
 }
 
 }  // namespace

@@ -107,6 +107,10 @@ constexpr int32_t effGetChunk = 23;       // index 0: the whole bank; `ptr` rece
 constexpr int32_t effSetChunk = 24;       // `value` the size, `ptr` the data
 constexpr int32_t effProcessEvents = 25;  // `ptr` a VstEvents
 constexpr int32_t effGetTailSize = 52;    // 0: not known, 1: no tail
+constexpr int32_t effEditGetRect = 13;    // `ptr` receives the address of the editor's ERect
+constexpr int32_t effEditOpen = 14;       // `ptr` the parent window (HWND)
+constexpr int32_t effEditClose = 15;
+constexpr int32_t effEditIdle = 19;       // sent while the editor is open, for plug-ins that draw on it
 constexpr int32_t effStartProcess = 71;
 constexpr int32_t effStopProcess = 72;
 constexpr int32_t effSetProcessPrecision = 77;  // `value` 0: 32-bit samples
@@ -118,6 +122,15 @@ constexpr int32_t effGetVendorVersion = 49;
 constexpr int32_t effCanDo = 51;
 constexpr int32_t effShellGetNextPlugin = 70;
 
+// The editor's rectangle, in pixels, as effEditGetRect hands it.
+struct ERect {
+    int16_t top;
+    int16_t left;
+    int16_t bottom;
+    int16_t right;
+};
+static_assert(sizeof(ERect) == 8, "ERect layout");
+
 // Host-callback opcodes the host answers other than with 0.
 constexpr int32_t audioMasterAutomate = 0;
 constexpr int32_t audioMasterVersion = 1;
@@ -125,6 +138,7 @@ constexpr int32_t audioMasterCurrentId = 2;
 constexpr int32_t audioMasterWantMidi = 6;
 constexpr int32_t audioMasterGetTime = 7;
 constexpr int32_t audioMasterNeedIdle = 14;
+constexpr int32_t audioMasterSizeWindow = 15;  // `index` the width, `value` the height the editor asks for
 constexpr int32_t audioMasterGetSampleRate = 16;
 constexpr int32_t audioMasterGetBlockSize = 17;
 constexpr int32_t audioMasterGetCurrentProcessLevel = 23;

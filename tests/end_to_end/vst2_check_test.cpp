@@ -13,6 +13,7 @@
 #include "host/files_and_texts/utf8_text.h"
 #include "host/servers/dump_files.h"
 #include "tests/end_to_end/server_session.h"
+#include "tests/support/png_picture.h"
 #include "toolkit/pipe_protocol.h"
 
 namespace heliodrum_test {
@@ -96,6 +97,63 @@ TEST(Vst2Check, EachFaultIsNamedWithItsStageAndTheServerGoesOn) {
     }
 }
 
+std::string EditorCheckRequest(const char* plugin, const std::wstring& picture) {
+    return pipe_protocol::kCheckEditorPrefix + heliodrum::ToUtf8(picture) + pipe_protocol::kCheckFieldSeparator +
+           heliodrum::ToUtf8(TestPluginPath(plugin));
+}
+
+// A path as the report's JSON writes it.
+std::string JsonPath(const std::wstring& path) {
+    std::string escaped;
+    for (char c : heliodrum::ToUtf8(path)) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return escaped;
+}
+
+TEST(Vst2Check, AnEditorIsOpenedInAWindowOfItsOwnPicturedAtTheSizeItAskedForAndClosed) {
+    CScratchFolder folder;
+    const std::wstring picture = folder.Path() + L"\\editor.png";
+    CServerSession server;
+    // the editor asks for 400 x 240 once open; the effect writes through
+    // null on any host mistake with its editor (opened twice, closed unopened)
+    const std::vector<std::string> answer = server.Ask(EditorCheckRequest("check_well_behaved", picture));
+    EXPECT_EQ((std::vector<std::string>{"setup", "process", "restart", "state", "facts", "editor"}),
+              StageLines(answer));
+    EXPECT_TRUE(Problems(answer).empty()) << Problems(answer).front();
+    EXPECT_EQ("editor", Field(answer, "stage"));
+    EXPECT_EQ(JsonPath(picture), Field(answer, "picture"));
+    EXPECT_EQ("[400, 240]", Field(answer, "editorSize"));
+    SPicture taken;
+    ASSERT_TRUE(ReadPngPicture(picture, taken));
+    EXPECT_EQ(400, taken.width);
+    EXPECT_EQ(240, taken.height);
+    // its dark field and its light band, as the editor painted them
+    EXPECT_EQ(0x182038u, taken.At(5, 5));
+    EXPECT_EQ(0xF0BE28u, taken.At(200, 40));
+
+    // a plain check opens no editor
+    const std::vector<std::string> plain = server.Ask(CheckRequest("check_well_behaved"));
+    EXPECT_EQ("facts", StageLines(plain).back());
+    EXPECT_EQ("null", Field(plain, "picture"));
+    EXPECT_EQ("[0, 0]", Field(plain, "editorSize"));
+}
+
+TEST(Vst2Check, AWindowTheEditorLeavesBehindIsClosedBeforeItsModuleGoes) {
+    CScratchFolder folder;
+    const std::wstring picture = folder.Path() + L"\\editor.png";
+    CServerSession server;
+    const std::vector<std::string> answer = server.Ask(EditorCheckRequest("check_editor_leaves_window", picture));
+    EXPECT_EQ("editor", Field(answer, "stage"));
+    EXPECT_EQ(JsonPath(picture), Field(answer, "picture"));
+    bool told = false;
+    for (const std::string& line : ProgressOf(answer)) told |= line == "warn:The editor left a window behind; it is closed";
+    EXPECT_TRUE(told);
+    // its window procedure's module is gone: a window left to it would crash
+    // the server at its next message
+    const std::vector<std::string> next = server.Ask(CheckRequest("check_well_behaved"));
+    EXPECT_EQ("", Field(next, "error"));
+    EXPECT_TRUE(server.Process().IsRunning());
+}
+
 // Whether the file holds `text` as UTF-16, wherever it begins.
 bool HoldsUtf16(const std::wstring& path, const std::wstring& text) {
     std::ifstream file(heliodrum::ToUtf8(path), std::ios::binary);
@@ -117,12 +175,13 @@ TEST(Vst2Check, ACrashInAnyStageEndsTheServerWithADumpThatSaysWhere) {
         {"check_writes_past_buffers", "process", L"process, block 1 (512 frames)"},
         {"check_crashes_in_restart", "restart", L"restart"},
         {"check_set_chunk_crashes", "state", L"state"},
+        {"check_editor_crashes", "editor", L"editor, opening"},
     };
     for (const SCrashCase& c : cases) {
         SCOPED_TRACE(c.plugin);
         CScratchFolder folder;
         CServerSession server(folder.Path());
-        server.Send(CheckRequest(c.plugin) + "\n");
+        server.Send(EditorCheckRequest(c.plugin, folder.Path() + L"\\editor.png") + "\n");
         std::vector<std::string> answer;
         EXPECT_EQ(heliodrum::EAnswerEnd::kClosed, server.Read(answer));
         const std::vector<std::string> stages = StageLines(answer);

@@ -11,6 +11,7 @@
 #include "host/c_api/heliodrum_scan.h"
 #include "host/files_and_texts/utf8_text.h"
 #include "tests/host/scan_folder.h"
+#include "tests/support/png_picture.h"
 #include "tests/support/test_files.h"
 
 namespace heliodrum_test {
@@ -24,7 +25,7 @@ std::string Take(char* text) {
 }
 
 TEST(CInterfaceCheck, TheSetterTakesTheFlagsItKnowsAndRefusesOthers) {
-    EXPECT_EQ(2, heliodrum_scan_version(nullptr)) << "checks came with interface version 2";
+    EXPECT_LE(2, heliodrum_scan_version(nullptr)) << "checks came with interface version 2";
     heliodrum_scan_options* options = heliodrum_scan_options_create();
     ASSERT_NE(options, nullptr);
     const struct {
@@ -49,6 +50,7 @@ TEST(CInterfaceCheck, AScanWithChecksGivesEachCheckedEntryItsCheckThroughTheGett
     CScanFolder folder;
     folder.Copy("plain_effect", L"plain_effect.dll");
     folder.Copy("bad_magic", L"bad_magic.dll");
+    folder.Copy("check_well_behaved", L"check_well_behaved.dll");
     const heliodrum::SScanOptions paths = folder.Options();
     const std::string server = heliodrum::ToUtf8(ServerOfThisBuild());
     heliodrum_scan_options* options = heliodrum_scan_options_create();
@@ -61,6 +63,8 @@ TEST(CInterfaceCheck, AScanWithChecksGivesEachCheckedEntryItsCheckThroughTheGett
     EXPECT_EQ(HELIODRUM_SCAN_OK, heliodrum_scan_options_set_jobs(options, 1));
     EXPECT_EQ(HELIODRUM_SCAN_OK, heliodrum_scan_options_set_timeout_ms(options, 60000));
     EXPECT_EQ(HELIODRUM_SCAN_OK, heliodrum_scan_options_set_check(options, HELIODRUM_SCAN_CHECK, 60000));
+    EXPECT_EQ(HELIODRUM_SCAN_OK, heliodrum_scan_options_set_check_editor(options, 1, 60000));
+    EXPECT_EQ(HELIODRUM_SCAN_E_ARGUMENT, heliodrum_scan_options_set_check_editor(nullptr, 1, 0));
     heliodrum_scan* scan = nullptr;
     char* error = nullptr;
     ASSERT_EQ(HELIODRUM_SCAN_OK, heliodrum_scan_start(options, &scan, &error)) << Take(error);
@@ -74,11 +78,14 @@ TEST(CInterfaceCheck, AScanWithChecksGivesEachCheckedEntryItsCheckThroughTheGett
     heliodrum_list* list = nullptr;
     ASSERT_EQ(HELIODRUM_SCAN_OK, heliodrum_list_open(heliodrum::ToUtf8(paths.listPath).c_str(), &list, &error))
         << Take(error);
-    ASSERT_EQ(2u, heliodrum_list_count(list));
-    for (uint32_t i = 0; i < 2; ++i) {
+    ASSERT_EQ(3u, heliodrum_list_count(list));
+    for (uint32_t i = 0; i < 3; ++i) {
         char* text = nullptr;
         ASSERT_EQ(HELIODRUM_SCAN_OK, heliodrum_list_entry_path(list, i, &text));
-        const bool plain = Take(text).find("plain_effect.dll") != std::string::npos;
+        const std::string path = Take(text);
+        const bool plain = path.find("bad_magic.dll") == std::string::npos;
+        // of the two that scan ok, only the check effect has an editor
+        const bool editor = path.find("check_well_behaved.dll") != std::string::npos;
         ASSERT_EQ(HELIODRUM_SCAN_OK, heliodrum_list_entry_check_status(list, i, &text));
         const std::string status = Take(text);
         ASSERT_EQ(HELIODRUM_SCAN_OK, heliodrum_list_entry_check_json(list, i, &text));
@@ -91,12 +98,17 @@ TEST(CInterfaceCheck, AScanWithChecksGivesEachCheckedEntryItsCheckThroughTheGett
         }
         EXPECT_EQ(status, check.value("status", "")) << check.dump();
         EXPECT_EQ("passed", status) << check.dump();
+        EXPECT_EQ(editor, check.contains("picture")) << check.dump();
+        if (editor) {
+            EXPECT_EQ(nlohmann::json::array({400, 240}), check["editorSize"]);
+            EXPECT_TRUE(HasPngSignature(heliodrum::FromUtf8(check.value("picture", ""))));
+        }
         char* json = nullptr;
         ASSERT_EQ(HELIODRUM_SCAN_OK, heliodrum_list_entry_json(list, i, &json));
         EXPECT_EQ(check, nlohmann::json::parse(Take(json))["check"]) << "the entry holds the same check";
     }
     char* text = nullptr;
-    EXPECT_EQ(HELIODRUM_SCAN_E_ARGUMENT, heliodrum_list_entry_check_json(list, 2, &text));
+    EXPECT_EQ(HELIODRUM_SCAN_E_ARGUMENT, heliodrum_list_entry_check_json(list, 3, &text));
     EXPECT_EQ(nullptr, text);
     EXPECT_EQ(HELIODRUM_SCAN_E_ARGUMENT, heliodrum_list_entry_check_status(list, 0, nullptr));
     heliodrum_list_close(list);

@@ -15,6 +15,7 @@
 #include "host/list/plugin_list.h"
 #include "host/scanner/scan_command.h"
 #include "tests/host/scan_folder.h"
+#include "tests/support/png_picture.h"
 #include "tests/support/test_files.h"
 
 namespace heliodrum_test {
@@ -240,6 +241,63 @@ TEST(CheckScan, AnUnchangedModuleKeepsItsChecksAndIsCheckedOnlyWhenOwedThem) {
         }
         EXPECT_FALSE(named.at("shell.dll").check.has_value()) << step.what << ": a shell is no plug-in of its own";
         last = named;
+    }
+}
+
+// With editors pictured, each plug-in's picture lies in a folder next to the
+// list; an editor that hangs has a time of its own, far shorter than the
+// check's; a check kept from a scan without pictures is made again once, and
+// then kept with its picture.
+TEST(CheckScan, EditorsArePicturedBesideTheListAndAHungEditorHasATimeOfItsOwn) {
+    CScanFolder folder;
+    folder.Copy("check_well_behaved", L"a_well_behaved.dll");
+    folder.Copy("check_editor_hangs", L"b_editor_hangs.dll");
+    heliodrum::SScanOptions options = folder.Options(1);
+    options.check = true;
+    options.checkTimeoutSeconds = kCheckTimeoutSeconds;
+    options.editorTimeoutSeconds = kHangingCheckTimeoutSeconds;
+    const struct {
+        const char* what;
+        bool editor;
+        size_t checks;  // check-finished events
+    } steps[] = {
+        {"--check", false, 2},
+        {"--check-editor: the kept checks lack their pictures", true, 2},
+        {"--check-editor again: kept, pictures and all", true, 0},
+    };
+    for (const auto& step : steps) {
+        options.checkEditor = step.editor;
+        SEventsSeen seen;
+        const heliodrum::SScanRun run = Scan(options, seen);
+        ASSERT_EQ(0, run.exitCode) << step.what;
+        EXPECT_EQ(step.checks, seen.Of("check-finished").size()) << step.what;
+        const auto named = ByName(run.list);
+        const SPluginEntry& good = named.at("a_well_behaved.dll");
+        ExpectPassed(good, step.what);
+        const SPluginEntry& hangs = named.at("b_editor_hangs.dll");
+        ASSERT_TRUE(good.check && hangs.check) << step.what;
+        if (!step.editor) {
+            EXPECT_TRUE(good.check->picture.empty()) << step.what;
+            EXPECT_EQ(ECheckStatus::kPassed, hangs.check->status) << step.what << ": its editor was never opened";
+            continue;
+        }
+        EXPECT_EQ("editor", good.check->stage) << step.what;
+        EXPECT_EQ(400, good.check->editorWidth);
+        EXPECT_EQ(240, good.check->editorHeight);
+        const std::wstring picture = heliodrum::FromUtf8(good.check->picture);
+        EXPECT_EQ(0u, picture.find(folder.Output() + L"\\plugin-editor-pictures\\a_well_behaved.dll-")) << step.what;
+        SPicture taken;
+        ASSERT_TRUE(ReadPngPicture(picture, taken)) << step.what;
+        EXPECT_EQ(400, taken.width);
+        EXPECT_LT(1u, taken.Colours()) << "a picture of what the editor drew";
+
+        const heliodrum::SPluginCheck& hung = *hangs.check;
+        EXPECT_EQ(ECheckStatus::kTimeout, hung.status) << step.what;
+        EXPECT_EQ("editor", hung.stage);
+        ASSERT_EQ(1u, hung.problems.size());
+        EXPECT_EQ(0u, hung.problems[0].find("timed out in editor after 15 s: ")) << hung.problems[0];
+        EXPECT_TRUE(hung.picture.empty());
+        EXPECT_LT(hung.seconds, kCheckTimeoutSeconds) << "the editor's own time ended it";
     }
 }
 

@@ -52,6 +52,8 @@ public:
     }
 
     std::wstring Plugins() const { return m_plugins.Path(); }
+    // Where the list, the dumps and the editor pictures go.
+    std::wstring Output() const { return m_output.Path(); }
 
     // The test plug-in `name` (a VST 2 DLL) as `as`.
     void Copy(const char* name, const wchar_t* as) {

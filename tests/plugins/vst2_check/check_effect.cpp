@@ -1,9 +1,9 @@
 // A VST 2 effect that a host can really run, one instance per entry-point
 // call: it mixes its input (scaled by its first parameter) with a tone while a
 // MIDI note is held, reports a latency once it processes, a tail, three
-// parameters kept as a chunk, and an editor it never has to open. Built once
-// well-behaved and once per fault a check must name or survive
-// (CHECK_EFFECT_FAULT, the values below).
+// parameters kept as a chunk, and an editor (check_effect_editor.h). Built
+// once well-behaved and once per fault a check must name or survive
+// (CHECK_EFFECT_FAULT, check_effect_faults.h).
 #include <windows.h>
 
 #include <cmath>
@@ -14,23 +14,8 @@
 
 #include "probe/vst2/vst_interface.h"
 
-#define FAULT_NONE 0
-#define FAULT_NAN_OUTPUT 1
-#define FAULT_ABSURD_PEAK 2
-#define FAULT_NEGATIVE_LATENCY 3
-#define FAULT_ENORMOUS_LATENCY 4
-#define FAULT_WRITES_PAST_BUFFERS 5
-#define FAULT_EMPTY_CHUNK 6
-#define FAULT_HUGE_CHUNK 7
-#define FAULT_SET_CHUNK_CRASHES 8
-#define FAULT_THREAD_AFTER_CLOSE 9
-#define FAULT_CRASHES_IN_SETUP 10
-#define FAULT_CRASHES_IN_RESTART 11
-#define FAULT_HANGS_IN_PROCESS 12
-
-#ifndef CHECK_EFFECT_FAULT
-#define CHECK_EFFECT_FAULT FAULT_NONE
-#endif
+#include "tests/plugins/vst2_check/check_effect_faults.h"
+#include "tests/plugins/vst2_check/check_effect_editor.h"
 
 namespace {
 
@@ -57,6 +42,7 @@ struct SInstance {
     double phase;
     int32_t heldNotes;
     int32_t blocks;
+    SCheckEditor editor;
 };
 
 [[maybe_unused]] void WriteThroughNull() {
@@ -131,6 +117,12 @@ VstIntPtr VSTCALLBACK Dispatch(AEffect* effect, int32_t opcode, int32_t, VstIntP
         }
         case effGetTailSize:
             return kTail;
+        case effEditGetRect:
+            return EditorGetRect(self->editor, ptr);
+        case effEditOpen:
+            return EditorOpen(self->editor, effect, self->host, ptr);
+        case effEditClose:
+            return EditorClose(self->editor);
         case effGetPlugCategory:
             return 1;
         case effCanDo:
@@ -208,7 +200,7 @@ float VSTCALLBACK GetParameter(AEffect* effect, int32_t index) {
 }  // namespace
 
 extern "C" __declspec(dllexport) AEffect* __cdecl VSTPluginMain(audioMasterCallback host) {
-    auto* self = new (std::nothrow) SInstance{};
+    auto* self = new (std::nothrow) SInstance();
     if (!self) return nullptr;
     self->host = host;
     self->chunk = {kChunkMagic, {1.0f, 0.5f, 0.25f}};

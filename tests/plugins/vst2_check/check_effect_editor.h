@@ -1,0 +1,21 @@
+#pragma once
+// The check effect's editor: a child window of the host's that paints a
+// dark field with a light band and a frame, 320 x 200 pixels, then asks the
+// host for 400 x 240 once open, as editors that know their size late do.
+// Strict about the host's part: opened twice, closed unopened or given no
+// window, it writes through null, so that a host mistake fails loudly.
+#include <windows.h>
+
+#include "probe/vst2/vst_interface.h"
+
+struct SCheckEditor {
+    HWND window = nullptr;
+    ERect rect = {0, 0, 200, 320};
+    HWND leftBehind = nullptr;
+};
+
+// What effEditGetRect answers.
+VstIntPtr EditorGetRect(SCheckEditor& editor, void* ptr);
+// effEditOpen and effEditClose; `host` is asked for the larger size.
+VstIntPtr EditorOpen(SCheckEditor& editor, AEffect* effect, audioMasterCallback host, void* parent);
+VstIntPtr EditorClose(SCheckEditor& editor);
