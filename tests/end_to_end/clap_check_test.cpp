@@ -6,18 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "badge/gdiplus_session.h"
 #include "host/files_and_texts/utf8_text.h"
 #include "host/servers/dump_files.h"
 #include "tests/end_to_end/server_session.h"
 #include "tests/plugins/clap/clap_kit.h"
+#include "tests/support/png_picture.h"
 
 namespace heliodrum_test {
 namespace {
@@ -78,42 +76,6 @@ std::vector<std::string> HostMisbehaving(const std::vector<std::string>& answer)
 
 const std::vector<std::string> kAllStages = {"setup", "process", "restart", "state", "facts"};
 const std::vector<std::string> kAllStagesAndEditor = {"setup", "process", "restart", "state", "facts", "editor"};
-
-// A picture file as the check wrote it: whether it is a PNG, its size from
-// the PNG header (IHDR), and the colours at a few of its pixels (0xRRGGBB),
-// read back through GDI+.
-struct SPicture {
-    bool png = false;
-    uint32_t width = 0;
-    uint32_t height = 0;
-    std::vector<uint32_t> colours;
-};
-
-SPicture ReadPicture(const std::wstring& path, const std::vector<POINT>& points) {
-    SPicture picture;
-    std::ifstream file(path.c_str(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const auto word = [&bytes](size_t at) {
-        return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) << 24 |
-               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 16 |
-               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 8 | static_cast<uint8_t>(bytes[at + 3]);
-    };
-    picture.png = bytes.size() > 24 && bytes.compare(0, 8, "\x89PNG\r\n\x1A\n") == 0 && bytes.compare(12, 4, "IHDR") == 0;
-    if (!picture.png) return picture;
-    picture.width = word(16);
-    picture.height = word(20);
-    CGdiplusSession gdiplus;
-    Gdiplus::GpBitmap* bitmap = nullptr;
-    if (!gdiplus.IsStarted() || Gdiplus::DllExports::GdipCreateBitmapFromFile(path.c_str(), &bitmap) != Gdiplus::Ok)
-        return picture;
-    for (const POINT& point : points) {
-        Gdiplus::ARGB colour = 0;
-        Gdiplus::DllExports::GdipBitmapGetPixel(bitmap, point.x, point.y, &colour);
-        picture.colours.push_back(colour & 0xFFFFFF);
-    }
-    Gdiplus::DllExports::GdipDisposeImage(bitmap);
-    return picture;
-}
 
 TEST(ClapCheck, PluginsThatPlayWellPassEveryStageWithTheirFacts) {
     const struct {
@@ -209,15 +171,17 @@ TEST(ClapCheckEditor, TheSynthsEditorOpensInTheWindowAtItsSizeAndIsPictured) {
     EXPECT_EQ("[320, 200]", Field(answer, "editorSize"));
     EXPECT_EQ(heliodrum::ToUtf8(picture),
               nlohmann::json::parse("\"" + Field(answer, "picture") + "\"").get<std::string>());
-    // the band at the top, the field, the square (tests/plugins/clap/clap_kit.h)
-    const SPicture read = ReadPicture(picture, {{160, 20}, {60, 120}, {230, 130}});
-    ASSERT_TRUE(read.png) << "no PNG file at the picture's path";
-    EXPECT_EQ(320u, read.width);
-    EXPECT_EQ(200u, read.height);
-    EXPECT_EQ((std::vector<uint32_t>{kTestClapEditorColours.band, kTestClapEditorColours.field,
-                                     kTestClapEditorColours.square}),
-              read.colours)
-        << "the picture does not show the editor";
+    EXPECT_TRUE(HasPngSignature(picture));
+    SPicture taken;
+    ASSERT_TRUE(ReadPngPicture(picture, taken));
+    // the points below lie within it
+    ASSERT_EQ(320, taken.width);
+    ASSERT_EQ(200, taken.height);
+    // the band at the top, the field (beyond its first size), the square
+    // (tests/plugins/clap/clap_kit.h): shown, and at the size it asked for
+    EXPECT_EQ(kTestClapEditorColours.band, taken.At(160, 20));
+    EXPECT_EQ(kTestClapEditorColours.field, taken.At(300, 180));
+    EXPECT_EQ(kTestClapEditorColours.square, taken.At(230, 130));
 }
 
 TEST(ClapCheckEditor, AnEditorThatRefusesToBeCreatedIsToldInWords) {
@@ -228,10 +192,12 @@ TEST(ClapCheckEditor, AnEditorThatRefusesToBeCreatedIsToldInWords) {
     EXPECT_EQ("", Field(answer, "error"));
     EXPECT_EQ(kAllStagesAndEditor, Stages(answer));
     EXPECT_EQ(std::vector<std::string>{}, HostMisbehaving(answer));
-    EXPECT_EQ(std::vector<std::string>{"it answered false to gui create for the win32 api, not floating"},
+    EXPECT_EQ(std::vector<std::string>{"its editor did not open: it answered false to gui create for the win32 api, "
+                                       "not floating"},
               Problems(answer));
     EXPECT_EQ("editor", Field(answer, "stage"));
     EXPECT_EQ("[0, 0]", Field(answer, "editorSize"));
+    EXPECT_EQ("null", Field(answer, "picture"));
 }
 
 TEST(ClapCheck, AFaultThatCrashesEndsTheServerWithADumpAfterItsStage) {

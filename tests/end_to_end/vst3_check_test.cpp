@@ -7,21 +7,19 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "badge/gdiplus_session.h"
 #include "host/crashes/minidump_file.h"
 #include "host/servers/dump_files.h"
 #include "server/module_cache.h"
 #include "tests/end_to_end/server_session.h"
 #include "tests/end_to_end/vst3_plugins.h"
 #include "tests/plugins/vst3/vst3_kit.h"
+#include "tests/support/png_picture.h"
 
 namespace heliodrum_test {
 namespace {
@@ -136,48 +134,6 @@ TEST(Vst3Check, EachHostilePluginIsToldInWordsAtItsStage) {
     }
 }
 
-// A picture file as the check wrote it: whether it is a PNG, its size from
-// the PNG header (IHDR), and the colours at a few of its pixels (0xRRGGBB),
-// read back through GDI+.
-struct SPicture {
-    bool png = false;
-    uint32_t width = 0;
-    uint32_t height = 0;
-    std::vector<uint32_t> colours;
-};
-
-SPicture ReadPicture(const std::wstring& path, const std::vector<POINT>& points) {
-    SPicture picture;
-    std::ifstream file(path.c_str(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const auto word = [&bytes](size_t at) {
-        return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) << 24 |
-               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 16 |
-               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 8 | static_cast<uint8_t>(bytes[at + 3]);
-    };
-    picture.png = bytes.size() > 24 && bytes.compare(0, 8, "\x89PNG\r\n\x1A\n") == 0 && bytes.compare(12, 4, "IHDR") == 0;
-    if (!picture.png) return picture;
-    picture.width = word(16);
-    picture.height = word(20);
-    CGdiplusSession gdiplus;
-    Gdiplus::GpBitmap* bitmap = nullptr;
-    if (!gdiplus.IsStarted() || Gdiplus::DllExports::GdipCreateBitmapFromFile(path.c_str(), &bitmap) != Gdiplus::Ok)
-        return picture;
-    for (const POINT& point : points) {
-        Gdiplus::ARGB colour = 0;
-        Gdiplus::DllExports::GdipBitmapGetPixel(bitmap, point.x, point.y, &colour);
-        picture.colours.push_back(colour & 0xFFFFFF);
-    }
-    Gdiplus::DllExports::GdipDisposeImage(bitmap);
-    return picture;
-}
-
-// The editor of the gate paints these (tests/plugins/vst3/vst3_kit.h): the
-// band at the top, the field, the square.
-const std::vector<POINT> kEditorPoints = {{160, 20}, {250, 150}, {70, 110}};
-const std::vector<uint32_t> kEditorColours = {kTestVst3EditorColours.band, kTestVst3EditorColours.field,
-                                              kTestVst3EditorColours.square};
-
 // A picture field's value as the report quotes it, unescaped.
 std::string Unquoted(const std::string& field) { return nlohmann::json::parse("\"" + field + "\"").get<std::string>(); }
 
@@ -195,11 +151,17 @@ TEST(Vst3CheckEditor, TheGatesEditorOpensInTheWindowAtItsSizeAndIsPictured) {
     // 256 x 160 at first; attached, the view asks its frame for 320 x 200
     EXPECT_EQ("[320, 200]", Field(answer, "editorSize"));
     EXPECT_EQ(heliodrum::ToUtf8(picture), Unquoted(Field(answer, "picture")));
-    const SPicture read = ReadPicture(picture, kEditorPoints);
-    ASSERT_TRUE(read.png) << "no PNG file at the picture's path";
-    EXPECT_EQ(320u, read.width);
-    EXPECT_EQ(200u, read.height);
-    EXPECT_EQ(kEditorColours, read.colours) << "the picture does not show the editor";
+    EXPECT_TRUE(HasPngSignature(picture));
+    SPicture taken;
+    ASSERT_TRUE(ReadPngPicture(picture, taken));
+    // the points below lie within it
+    ASSERT_EQ(320, taken.width);
+    ASSERT_EQ(200, taken.height);
+    // the band at the top, the field (beyond its first size), the square
+    // (tests/plugins/vst3/vst3_kit.h)
+    EXPECT_EQ(kTestVst3EditorColours.band, taken.At(160, 20));
+    EXPECT_EQ(kTestVst3EditorColours.field, taken.At(300, 180));
+    EXPECT_EQ(kTestVst3EditorColours.square, taken.At(70, 110));
 }
 
 TEST(Vst3CheckEditor, AnEditorThatRefusesTheWindowIsToldInWords) {
@@ -211,10 +173,11 @@ TEST(Vst3CheckEditor, AnEditorThatRefusesTheWindowIsToldInWords) {
     const SCheckAnswer check = ReadCheck(answer);
     EXPECT_EQ(kAllStagesAndEditor, check.stages);
     EXPECT_EQ("editor", Field(answer, "stage"));
-    EXPECT_EQ(std::vector<std::string>{"its editor cannot be embedded in a Win32 window: "
+    EXPECT_EQ(std::vector<std::string>{"its editor did not open: its editor cannot be embedded in a Win32 window: "
                                        "isPlatformTypeSupported(\"HWND\") answered 0x00000001 (kResultFalse)"},
               check.problems);
     EXPECT_EQ("[0, 0]", Field(answer, "editorSize"));
+    EXPECT_EQ("null", Field(answer, "picture"));
 }
 
 // The dump's UTF-16 comment (CommentStreamW), where the crash filter puts the
@@ -252,7 +215,7 @@ TEST(Vst3Check, APluginThatCrashesLeavesADumpThatSaysWhere) {
         {"vst3_check_writes_past_buffers", 5, "process", u"process, block 1 (512 frames)"},
         {"vst3_check_set_state_faults", 8, "state", u"state"},
         // in attached (every case asks for the editor; only this one gets there)
-        {"vst3_check_editor_crashes", 10, "editor", u"editor"},
+        {"vst3_check_editor_crashes", 10, "editor", u"editor, opening"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.plugin);
