@@ -5,8 +5,9 @@
 // interfaces a component may ask its context for, and what a check runs: the
 // audio processor with its process data, events and parameter changes, the
 // edit controller, the connection between the two halves with its messages,
-// the state stream and the editor's view. Declared here from the published
-// binary interface; no SDK header is involved.
+// the state stream, and the editor's view with the host's frame around it.
+// Declared here from the published binary interface; no SDK header is
+// involved.
 //
 // The interfaces are COM-style: an object is a pointer to a table of function
 // pointers, and every class below only fixes the order of that table. So none of
