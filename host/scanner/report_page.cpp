@@ -39,7 +39,7 @@ h4 { font-size: 14px; margin: 14px 0 4px; color: #4a4f57; }
 table { border-collapse: collapse; background: #fff; margin: 6px 0 12px; }
 th, td { border: 1px solid #d8dbe0; padding: 4px 10px; text-align: left; vertical-align: top; }
 th { background: #eef0f3; font-weight: 600; }
-td.number, th.number { text-align: right; font-variant-numeric: tabular-nums; }
+td.number, th.number { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
 .status { display: inline-block; border-radius: 3px; padding: 0 6px; font-size: 12px; font-weight: 600; color: #fff; background: #6b7280; }
 .status-ok { background: #2f855a; }
 .status-failed, .status-error { background: #b7791f; }
@@ -387,36 +387,35 @@ std::string FixedText(double value, int decimals) {
     return text;
 }
 
-// Everything the check found out, for its detail.
+// Everything the check found out, for its detail; nothing when it found out nothing.
 void CheckFactsPart(std::string& html, const Json& check) {
     std::string rates;
     if (check.contains("sampleRates") && check["sampleRates"].is_array())
         for (const Json& rate : check["sampleRates"])
             if (rate.is_number_integer()) rates += (rates.empty() ? "" : ", ") + std::to_string(rate.get<int64_t>());
-    html += "<dl>\n";
-    Row(html, "processed at", rates.empty() ? "" : rates + " Hz");
+    std::string rows;
+    Row(rows, "processed at", rates.empty() ? "" : rates + " Hz");
     if (FactsKnown(check)) {
-        Row(html, "latency", Whole(check, "latency") + " samples");
+        Row(rows, "latency", Whole(check, "latency") + " samples");
         const std::string tail = TailText(check);
-        Row(html, "tail", tail == "endless" ? tail : tail + " samples");
-        Row(html, "parameters", Whole(check, "parameters"));
-        Row(html, "editor", EditorText(check) + (Text(check, "picture").empty() ? "" : ", pictured"));
+        Row(rows, "tail", tail == "endless" ? tail : tail + " samples");
+        Row(rows, "parameters", Whole(check, "parameters"));
+        Row(rows, "editor", EditorText(check) + (Text(check, "picture").empty() ? "" : ", pictured"));
     }
     const auto roundTrip = check.find("stateRoundTrip");
     if (roundTrip != check.end() && roundTrip->is_boolean())
-        Row(html, "state", roundTrip->get<bool>() ? "came back the same" : "came back different");
+        Row(rows, "state", roundTrip->get<bool>() ? "came back the same" : "came back different");
     const auto nonFinite = check.find("nonFinite");
     const auto peak = check.find("peakDb");
     if (nonFinite != check.end() && nonFinite->is_boolean() && nonFinite->get<bool>())
-        Row(html, "output", "held samples that are not finite (NaN or infinity)");
+        Row(rows, "output", "held samples that are not finite (NaN or infinity)");
     else if (peak != check.end() && peak->is_number())
-        Row(html, "output", "peak " + FixedText(peak->get<double>(), 1) + " dBFS");
+        Row(rows, "output", "peak " + FixedText(peak->get<double>(), 1) + " dBFS");
     else if (!rates.empty())
-        Row(html, "output", "silent");
+        Row(rows, "output", "silent");
     if (Number(check, "realtimeFactor") > 0)
-        Row(html, "processing", FixedText(Number(check, "realtimeFactor"), 4) + " s per second of audio");
-    Row(html, "check took", Seconds(Number(check, "seconds")));
-    html += "</dl>\n";
+        Row(rows, "processing", FixedText(Number(check, "realtimeFactor"), 4) + " s per second of audio");
+    if (!rows.empty()) html += "<h4>Facts</h4>\n<dl>\n" + rows + "</dl>\n";
 }
 
 // A check that did not pass, in full: every problem, the facts, and a crash's
@@ -430,6 +429,7 @@ void CheckFailurePart(std::string& html, const Json& entry, size_t number, const
     Row(html, "path", Shown(Text(entry, "path"), extra), true);
     Row(html, "format", Text(entry, "format") + " " + Text(entry, "architecture"));
     Row(html, "stage", Text(check, "stage"));
+    Row(html, "check took", Seconds(Number(check, "seconds")));
     Row(html, "crash dump", Shown(Text(check, "dump"), extra), true);
     html += "</dl>\n";
     const std::vector<std::string> problems = Problems(check);
@@ -441,7 +441,6 @@ void CheckFailurePart(std::string& html, const Json& entry, size_t number, const
     if (check.contains("crash")) CrashPart(html, check["crash"]);
     if (check.contains("hang")) HangPart(html, check["hang"], extra);
     if (check.contains("windows")) WindowsPart(html, check["windows"], extra.largestPicture);
-    html += "<h4>Facts</h4>\n";
     CheckFactsPart(html, check);
     html += "<p><a href=\"#plugin-" + id + "\">its row among every plug-in</a></p>\n</div>\n";
 }
@@ -482,7 +481,7 @@ std::string FilterStyle() {
 void FilterBar(std::string& html, const std::vector<const Json*>& entries) {
     std::map<std::string, size_t> counts;
     for (const Json* entry : entries) ++counts[CheckStatusOf(*entry)];
-    html += "<nav class=\"filter\">Show plug-ins by their check: <label for=\"filter-all\">all (" +
+    html += "<nav class=\"filter\" aria-label=\"filter by check\">Show plug-ins by their check: <label for=\"filter-all\">all (" +
             std::to_string(entries.size()) + ")</label>";
     for (const std::string& choice : FilterChoices())
         html += "<label for=\"filter-" + choice + "\"" + (counts[choice] ? "" : " class=\"none\"") + ">" +
@@ -737,11 +736,7 @@ std::string ReportPageHtmlFromJson(const Json& plugins, const SReportPageInputs&
     if (page.checks) {
         CheckSummaryPart(html, entries);
         FilterBar(html, entries);
-    }
-    html += "<h2 id=\"failures\">Not scanned cleanly (" + std::to_string(failures.size()) + ")</h2>\n";
-    if (failures.empty()) html += "<p>Every plug-in scanned cleanly.</p>\n";
-    for (const Json* entry : failures) FailurePart(html, *entry, page, extra);
-    if (page.checks) {
+        // first the plug-ins a host would load and should not
         html += "<h2 id=\"check-failures\">Checks that did not pass (" + std::to_string(checkFailures.size()) +
                 ")</h2>\n";
         if (checkFailures.empty())
@@ -751,6 +746,9 @@ std::string ReportPageHtmlFromJson(const Json& plugins, const SReportPageInputs&
                     "disturb the host it is inserted in.</p>\n";
         for (const Json* entry : checkFailures) CheckFailurePart(html, *entry, page.number.at(entry), extra);
     }
+    html += "<h2 id=\"failures\">Not scanned cleanly (" + std::to_string(failures.size()) + ")</h2>\n";
+    if (failures.empty()) html += "<p>Every plug-in scanned cleanly.</p>\n";
+    for (const Json* entry : failures) FailurePart(html, *entry, page, extra);
     SlowestPart(html, entries, page, extra.slowest);
     EveryPluginPart(html, page, extra);
     if (page.checks) html += "</div>\n";

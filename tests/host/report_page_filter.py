@@ -15,6 +15,7 @@ import base64
 import http.client
 import json
 import os
+import shutil
 import socket
 import struct
 import subprocess
@@ -154,10 +155,13 @@ SHOWN = """JSON.stringify({
   groups: [...document.querySelectorAll('[data-checks]')].map(e =>
          [e.dataset.checks, e.getClientRects().length > 0])})"""
 
-PICTURE = """(() => { const i = document.querySelector('label.zoom img'), r = i.getBoundingClientRect(),
-  l = i.parentElement.getBoundingClientRect();
-  return {width: r.width, height: r.height, naturalWidth: i.naturalWidth, naturalHeight: i.naturalHeight,
-          covers: l.left == 0 && l.top == 0 && l.width == window.innerWidth && l.height == window.innerHeight,
+# the picture's size as drawn (its border left out), and whether its label
+# covers the window as the full-size view does
+PICTURE = """(() => { const i = document.querySelector('label.zoom img'), l = i.parentElement.getBoundingClientRect(),
+  v = document.documentElement;
+  return {width: i.width, height: i.height, naturalWidth: i.naturalWidth, naturalHeight: i.naturalHeight,
+          covers: l.left == 0 && l.top == 0 && l.width >= v.clientWidth && l.height >= v.clientHeight,
+          label: [l.left, l.top, l.width, l.height], window: [v.clientWidth, v.clientHeight],
           open: document.querySelector('input.zoom').checked}; })()"""
 
 
@@ -212,6 +216,7 @@ def check_page(tools, page, out):
 def main():
     page, out = os.path.realpath(sys.argv[1]), os.path.realpath(sys.argv[2])
     profile = os.path.join(out, "filter-profile")
+    shutil.rmtree(profile, ignore_errors=True)  # a port file left by an earlier run names no browser
     log = open(os.path.join(out, "filter-chromium.log"), "wb")
     browser = subprocess.Popen(
         ["chromium", "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-extensions",
