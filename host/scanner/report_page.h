@@ -7,14 +7,15 @@
 //
 // When any entry was checked (plugin_check.h), the page also shows the
 // checks: their counts by status and format; every check that did not pass
-// in full (each problem, the facts, a crash's or hang's details as a scan
-// failure has them); in the rows of every plug-in a check column (passed, or
-// the status, stage and first problem with a link to that detail; "not
-// checked" for the others) and the facts a host shows (latency, tail,
-// parameters, editor), with the editor's picture as a thumbnail that opens
-// full size on a click. A filter by check status (all, passed, failed,
-// crashed, timeout, error, not checked) hides the plug-ins it does not name
-// wherever the page lists them. A page without checks looks as before.
+// in full, before the scan's failures (each problem, the facts, a crash's or
+// hang's details as a scan failure has them); in the rows of every plug-in
+// a check column (passed, or the status, stage and first problem with a link
+// to that detail; "not checked" for the others) and the facts a host shows
+// (latency, tail, parameters, editor), with the editor's picture as a
+// thumbnail that opens full size on a click. A filter by check status (all,
+// passed, failed, crashed, timeout, error, not checked) hides the plug-ins it
+// does not name wherever the page lists them. A page without checks looks as
+// before.
 //
 // The page stands alone: its style is inline, it runs no script, and pictures
 // are embedded as data: addresses, once each. What a reader does happens in
