@@ -306,11 +306,12 @@ std::string Whole(const Json& object, const char* key) {
 
 // Facts the check never reached are 0 and false in the list, which would read
 // as facts: they are shown only for a check that went on to read them. A
-// failed check runs its course unless no instance could be set up; a crash or
-// hang ends it where it happened, and only the editor comes after the facts.
+// failed check runs its course unless no instance could be set up; a check
+// that crashed or hung never sent its report, even in the editor stage that
+// comes after the facts.
 bool FactsKnown(const Json& check) {
     const std::string status = Text(check, "status"), stage = Text(check, "stage");
-    return status == "passed" || (status == "failed" && stage != "setup") || stage == "editor";
+    return status == "passed" || (status == "failed" && stage != "setup");
 }
 
 std::string TailText(const Json& check) {
