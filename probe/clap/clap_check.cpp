@@ -31,6 +31,8 @@ public:
     bool SaveState(CStateBytes& state, CWideString& problem) override;
     bool LoadState(const CStateBytes& state, CWideString& problem) override;
     void ReadFacts(SCheckFacts& facts, CCheckRecord& problems) override;
+    bool OpenEditor(IEditorFrame& frame, CWideString& problem) override;
+    void CloseEditor() override;
 
 private:
     const void* Extension(const char* id) const {
@@ -39,6 +41,11 @@ private:
     // The plug-in's functions a host calls from activation to deactivation,
     // or the first one missing.
     const char* MissingProcessingFunction() const;
+    // The gui functions a host calls to embed the editor and close it again,
+    // or the first one missing.
+    static const char* MissingGuiFunction(const clap_plugin_gui& gui);
+    // Closes what OpenEditor got so far and answers false, for its failures.
+    bool CloseFailedEditor(CWideString& problem, const CWideString& why);
 
     template <typename TCall>
     auto OnAudioThread(TCall call) {
@@ -53,9 +60,12 @@ private:
     CClapProcessCall m_call;
     bool m_active = false;
     bool m_processing = false;
+    const clap_plugin_gui* m_gui = nullptr;  // while its editor is created
+    bool m_guiShown = false;
 };
 
 CClapCheckedInstance::~CClapCheckedInstance() {
+    CloseEditor();
     Stop();
     LogInfo(L"Destroying the plug-in...\n");
     CallPluginCode([&] { m_plugin->destroy(m_plugin); });
@@ -207,6 +217,91 @@ void CClapCheckedInstance::ReadFacts(SCheckFacts& facts, CCheckRecord& problems)
         else
             problems.AddProblem(CWideString::From(L"its gui extension has no is_api_supported function"));
     }
+}
+
+const char* CClapCheckedInstance::MissingGuiFunction(const clap_plugin_gui& gui) {
+    if (!gui.is_api_supported) return "is_api_supported";
+    if (!gui.create) return "create";
+    if (!gui.destroy) return "destroy";
+    if (!gui.set_scale) return "set_scale";
+    if (!gui.get_size) return "get_size";
+    if (!gui.set_parent) return "set_parent";
+    if (!gui.show) return "show";
+    if (!gui.hide) return "hide";
+    return nullptr;
+}
+
+// As a host embeds an editor: created for the win32 api (not floating) at a
+// scale of 1, its size given to the window before it is shown there. The
+// host's gui extension sizes the window while the editor is open, as the
+// plug-in asks.
+bool CClapCheckedInstance::OpenEditor(IEditorFrame& frame, CWideString& problem) {
+    CloseEditor();
+    const auto* gui = static_cast<const clap_plugin_gui*>(Extension(CLAP_EXT_GUI));
+    if (!gui) {
+        problem = CWideString::From(L"it has no gui extension");
+        return false;
+    }
+    if (const char* missing = MissingGuiFunction(*gui)) {
+        problem = Format(L"its gui extension has no %S function", missing);
+        return false;
+    }
+    if (!CallPluginCode([&] { return gui->is_api_supported(m_plugin, CLAP_WINDOW_API_WIN32, false); })) {
+        problem = CWideString::From(L"its gui cannot be embedded in a Win32 window: is_api_supported(\"win32\", "
+                                    L"not floating) answered false");
+        return false;
+    }
+    m_ledger.SetEditorFrame(&frame);
+    LogInfo(L"Creating the editor...\n");
+    if (!CallPluginCode([&] { return gui->create(m_plugin, CLAP_WINDOW_API_WIN32, false); })) {
+        m_ledger.SetEditorFrame(nullptr);
+        problem = CWideString::From(L"it answered false to gui create for the win32 api, not floating");
+        return false;
+    }
+    m_gui = gui;
+    // a plug-in that scales by itself may refuse the scale; it then draws at
+    // the size it tells
+    if (!CallPluginCode([&] { return gui->set_scale(m_plugin, 1.0); }))
+        LogInfo(L"The editor refused a scale of 1\n");
+    uint32_t width = 0, height = 0;
+    if (!CallPluginCode([&] { return gui->get_size(m_plugin, &width, &height); }))
+        return CloseFailedEditor(problem, CWideString::From(L"it answered false to gui get_size"));
+    if (width > INT32_MAX || height > INT32_MAX ||
+        !frame.Resize(static_cast<int32_t>(width), static_cast<int32_t>(height)))
+        return CloseFailedEditor(
+            problem, Format(L"its gui get_size gave %i x %i pixels, a size no screen shows", width, height));
+
+    LogInfo(L"Embedding the editor in a window of %i x %i pixels...\n", width, height);
+    clap_window window = {};
+    window.api = CLAP_WINDOW_API_WIN32;
+    window.win32 = frame.Window();
+    if (!CallPluginCode([&] { return gui->set_parent(m_plugin, &window); }))
+        return CloseFailedEditor(problem, CWideString::From(L"it answered false to gui set_parent with a Win32 window"));
+    if (!CallPluginCode([&] { return gui->show(m_plugin); }))
+        return CloseFailedEditor(problem, CWideString::From(L"it answered false to gui show"));
+    m_guiShown = true;
+    return true;
+}
+
+bool CClapCheckedInstance::CloseFailedEditor(CWideString& problem, const CWideString& why) {
+    problem = why;
+    CloseEditor();
+    return false;
+}
+
+// hide, then destroy; a plug-in that said its window is gone already
+// (closed, destroyed) is only destroyed.
+void CClapCheckedInstance::CloseEditor() {
+    if (!m_gui) return;
+    const clap_plugin_gui* gui = m_gui;
+    m_gui = nullptr;
+    if (m_guiShown && !m_ledger.EditorWasDestroyed()) {
+        if (!CallPluginCode([&] { return gui->hide(m_plugin); })) LogWarning(L"The editor answered false to hide\n");
+    }
+    m_guiShown = false;
+    LogInfo(L"Destroying the editor...\n");
+    CallPluginCode([&] { gui->destroy(m_plugin); });
+    m_ledger.SetEditorFrame(nullptr);
 }
 
 class CClapCheckedPlugin : public ICheckedPlugin {

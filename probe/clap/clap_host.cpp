@@ -127,6 +127,48 @@ const clap_host_audio_ports kAudioPorts = {&AudioPortsRescanFlagSupported, &Audi
 const clap_host_note_ports kNotePorts = {&NotePortsSupportedDialects, &NotePortsRescan};
 
 // ---------------------------------------------------------------------------
+// clap.gui: only a check opens an editor, in a window of its own (the
+// ledger's editor frame); the scan's host has none and refuses every request.
+
+void CLAP_ABI GuiResizeHintsChanged(const clap_host* host) { Noted(host); }
+
+// Sized on the main thread, the window's own; asked from another thread, the
+// request is refused rather than queued: the check's window lives only for a
+// moment, and a thread that waited on it could wait on a main thread that
+// waits on that thread.
+bool CLAP_ABI GuiRequestResize(const clap_host* host, uint32_t width, uint32_t height) {
+    CClapHostLedger* ledger = Noted(host);
+    if (!ledger || !ledger->IsMainThread()) return false;
+    IEditorFrame* frame = ledger->EditorFrame();
+    if (!frame) return false;
+    LogInfo(L"The editor asks for %i x %i pixels\n", width, height);
+    if (width > INT32_MAX || height > INT32_MAX ||
+        !frame->Resize(static_cast<int32_t>(width), static_cast<int32_t>(height))) {
+        LogWarning(L"The editor asked for %i x %i pixels, a size no screen shows\n", width, height);
+        return false;
+    }
+    return true;
+}
+
+// The check's window shows the editor for as long as it is open, and is not
+// hidden on request.
+bool CLAP_ABI GuiRequestShow(const clap_host* host) {
+    const CClapHostLedger* ledger = Noted(host);
+    return ledger && ledger->EditorFrame();
+}
+bool CLAP_ABI GuiRequestHide(const clap_host* host) {
+    Noted(host);
+    return false;
+}
+
+void CLAP_ABI GuiClosed(const clap_host* host, bool wasDestroyed) {
+    if (CClapHostLedger* ledger = Noted(host)) ledger->EditorClosed(wasDestroyed);
+}
+
+const clap_host_gui kGui = {&GuiResizeHintsChanged, &GuiRequestResize, &GuiRequestShow, &GuiRequestHide,
+                            &GuiClosed};
+
+// ---------------------------------------------------------------------------
 // The host itself
 
 const void* CLAP_ABI GetExtension(const clap_host* host, const char* extensionId) {
@@ -140,6 +182,7 @@ const void* CLAP_ABI GetExtension(const clap_host* host, const char* extensionId
         {CLAP_EXT_PARAMS, &kParams},            {CLAP_EXT_LATENCY, &kLatency},
         {CLAP_EXT_STATE, &kState},              {CLAP_EXT_AUDIO_PORTS, &kAudioPorts},
         {CLAP_EXT_NOTE_PORTS, &kNotePorts},     {CLAP_EXT_TAIL, &kTail},
+        {CLAP_EXT_GUI, &kGui},
     };
     for (const auto& offered : kExtensions)
         if (std::strcmp(offered.id, extensionId) == 0) return offered.extension;

@@ -7,9 +7,10 @@
 // A scan only creates, initialises, questions and destroys a plug-in, and a
 // check runs a course of its own, so every request the plug-in makes
 // (restart, process, callback, rescans, flushes) is accepted and has nothing
-// to act on. The extensions offered are the ones plug-ins in the field take
-// for granted: thread-check, log, params, latency, tail, state, audio-ports
-// and note-ports; any other id is answered with null.
+// to act on; only a check's editor is sized when the plug-in asks. The
+// extensions offered are the ones plug-ins in the field take for granted:
+// thread-check, log, params, latency, tail, state, audio-ports, note-ports and
+// gui; any other id is answered with null.
 #include "probe/clap/clap_host_ledger.h"
 #include "probe/clap/clap_interface.h"
 

@@ -2,12 +2,15 @@
 // What a check's host (probe/clap/clap_host.h) keeps about the plug-in that
 // calls it: which thread is the main thread and which one is the audio thread
 // at the moment, how many instances live, and how many calls came in after
-// the last one was destroyed. A plug-in may call from threads of its own at
-// any time, so everything is read and written atomically.
+// the last one was destroyed, and the window an editor is open in. A plug-in
+// may call from threads of its own at any time, so everything is read and
+// written atomically.
 #include <windows.h>
 
 #include <atomic>
 #include <cstdint>
+
+#include "probe/check/checked_plugin.h"
 
 class CClapHostLedger {
 public:
@@ -33,10 +36,31 @@ public:
     // created: a thread of the plug-in that outlived its instances.
     int32_t CallsAfterLastInstance() const { return m_callsAfterLast.load(); }
 
+    // The window of the editor the check has open, from before the gui's
+    // create to after its destroy; null otherwise. The host's gui extension
+    // sizes it when the plug-in asks, on the main thread only (the window's).
+    void SetEditorFrame(IEditorFrame* frame) {
+        m_editorClosed.store(false);
+        m_editorDestroyed.store(false);
+        m_editorFrame.store(frame);
+    }
+    IEditorFrame* EditorFrame() const { return m_editorFrame.load(); }
+    // The plug-in said its editor's window closed (gui closed), and whether
+    // it destroyed it too.
+    void EditorClosed(bool destroyed) {
+        m_editorClosed.store(true);
+        if (destroyed) m_editorDestroyed.store(true);
+    }
+    bool EditorWasClosed() const { return m_editorClosed.load(); }
+    bool EditorWasDestroyed() const { return m_editorDestroyed.load(); }
+
 private:
     const DWORD m_mainThread;
     std::atomic<DWORD> m_audioThread{0};
     std::atomic<int32_t> m_instances{0};
     std::atomic<bool> m_hadInstance{false};
     std::atomic<int32_t> m_callsAfterLast{0};
+    std::atomic<IEditorFrame*> m_editorFrame{nullptr};
+    std::atomic<bool> m_editorClosed{false};
+    std::atomic<bool> m_editorDestroyed{false};
 };

@@ -4,7 +4,8 @@
 // host and plug-in objects, the audio-ports and note-ports extensions a scan
 // reads, the host extensions a plug-in may ask for, and what a check needs
 // besides: the process call with its events and buffers, the streams a state
-// travels through, and the state, latency, tail, params and gui extensions.
+// travels through, and the state, latency, tail, params and gui extensions
+// with the host's side of the gui.
 // Declared here from the published binary interface; no CLAP header is
 // involved. The names are the interface's own, so that a reader who knows CLAP
 // finds them where they expect.
@@ -495,13 +496,58 @@ constexpr const char CLAP_EXT_GUI[] = "clap.gui";
 // The window system of an editor embedded in a Win32 window.
 constexpr const char CLAP_WINDOW_API_WIN32[] = "win32";
 
-// The editor. A check only asks is_api_supported and never creates one; the
-// rest stays opaque.
+// A window of the host's an editor is embedded in: the window system's name
+// and its handle, of which Windows uses win32 (an HWND).
+struct clap_window {
+    const char* api;
+    union {
+        void* cocoa;
+        unsigned long x11;  // the published type: 32 bits on Windows
+        void* win32;
+        void* ptr;
+    };
+};
+
+struct clap_gui_resize_hints {
+    bool can_resize_horizontally;
+    bool can_resize_vertically;
+    bool preserve_aspect_ratio;
+    uint32_t aspect_ratio_width;
+    uint32_t aspect_ratio_height;
+};
+
+// The editor, all on the main thread. A host embeds it so: is_api_supported,
+// create (not floating), set_scale, get_size (the host sizes its window to
+// it), set_parent with its window, show; and closes it with hide and destroy.
+// Sizes are in pixels for the win32 api.
 struct clap_plugin_gui {
     bool(CLAP_ABI* is_api_supported)(const clap_plugin* plugin, const char* api, bool is_floating);
     bool(CLAP_ABI* get_preferred_api)(const clap_plugin* plugin, const char** api, bool* is_floating);
     bool(CLAP_ABI* create)(const clap_plugin* plugin, const char* api, bool is_floating);
     void(CLAP_ABI* destroy)(const clap_plugin* plugin);
+    bool(CLAP_ABI* set_scale)(const clap_plugin* plugin, double scale);
+    bool(CLAP_ABI* get_size)(const clap_plugin* plugin, uint32_t* width, uint32_t* height);
+    bool(CLAP_ABI* can_resize)(const clap_plugin* plugin);
+    bool(CLAP_ABI* get_resize_hints)(const clap_plugin* plugin, clap_gui_resize_hints* hints);
+    bool(CLAP_ABI* adjust_size)(const clap_plugin* plugin, uint32_t* width, uint32_t* height);
+    bool(CLAP_ABI* set_size)(const clap_plugin* plugin, uint32_t width, uint32_t height);
+    bool(CLAP_ABI* set_parent)(const clap_plugin* plugin, const clap_window* window);
+    bool(CLAP_ABI* set_transient)(const clap_plugin* plugin, const clap_window* window);
+    void(CLAP_ABI* suggest_title)(const clap_plugin* plugin, const char* title);
+    bool(CLAP_ABI* show)(const clap_plugin* plugin);
+    bool(CLAP_ABI* hide)(const clap_plugin* plugin);
+};
+
+// The host side of the gui extension: the plug-in asks for a new size (the
+// host sizes its window, and need not call set_size), to be shown or hidden,
+// or says that its window closed (and, when destroyed, waits for destroy).
+// All may come from any thread.
+struct clap_host_gui {
+    void(CLAP_ABI* resize_hints_changed)(const clap_host* host);
+    bool(CLAP_ABI* request_resize)(const clap_host* host, uint32_t width, uint32_t height);
+    bool(CLAP_ABI* request_show)(const clap_host* host);
+    bool(CLAP_ABI* request_hide)(const clap_host* host);
+    void(CLAP_ABI* closed)(const clap_host* host, bool was_destroyed);
 };
 
 // The host side of the tail extension: the plug-in's tail changed.
@@ -586,6 +632,11 @@ static_assert(sizeof(clap_plugin_latency) == 4, "x86 clap_plugin_latency layout"
 static_assert(sizeof(clap_plugin_tail) == 4, "x86 clap_plugin_tail layout");
 static_assert(sizeof(clap_plugin_params) == 24, "x86 clap_plugin_params layout");
 static_assert(offsetof(clap_plugin_gui, create) == 8, "x86 clap_plugin_gui layout");
+static_assert(offsetof(clap_plugin_gui, set_parent) == 40, "x86 clap_plugin_gui layout");
+static_assert(sizeof(clap_plugin_gui) == 60, "x86 clap_plugin_gui layout");
+static_assert(sizeof(clap_host_gui) == 20, "x86 clap_host_gui layout");
+static_assert(offsetof(clap_window, win32) == 4, "x86 clap_window layout");
+static_assert(sizeof(clap_window) == 8, "x86 clap_window layout");
 static_assert(sizeof(clap_host_tail) == 4, "x86 clap_host_tail layout");
 #elif defined(_M_X64) || defined(__x86_64__)
 static_assert(offsetof(clap_plugin_entry, init) == 16, "x64 clap_plugin_entry layout");
@@ -631,5 +682,10 @@ static_assert(sizeof(clap_plugin_latency) == 8, "x64 clap_plugin_latency layout"
 static_assert(sizeof(clap_plugin_tail) == 8, "x64 clap_plugin_tail layout");
 static_assert(sizeof(clap_plugin_params) == 48, "x64 clap_plugin_params layout");
 static_assert(offsetof(clap_plugin_gui, create) == 16, "x64 clap_plugin_gui layout");
+static_assert(offsetof(clap_plugin_gui, set_parent) == 80, "x64 clap_plugin_gui layout");
+static_assert(sizeof(clap_plugin_gui) == 120, "x64 clap_plugin_gui layout");
+static_assert(sizeof(clap_host_gui) == 40, "x64 clap_host_gui layout");
+static_assert(offsetof(clap_window, win32) == 8, "x64 clap_window layout");
+static_assert(sizeof(clap_window) == 16, "x64 clap_window layout");
 static_assert(sizeof(clap_host_tail) == 8, "x64 clap_host_tail layout");
 #endif

@@ -12,6 +12,7 @@
 #include "probe/vst3/vst3_host_context.h"
 #include "probe/vst3/vst3_memory_stream.h"
 #include "probe/vst3/vst3_parameter_changes.h"
+#include "probe/vst3/vst3_plug_frame.h"
 #include "toolkit/format.h"
 #include "toolkit/log_channel.h"
 
@@ -54,14 +55,16 @@ CWideString ResultWords(tresult result) {
 bool Accepted(tresult result) { return result == kResultOk || result == kNotImplemented; }
 
 // The host objects of one check: the context its components and controllers
-// are initialised with (it makes the messages they send each other) and the
-// controllers' component handler, both counting the calls they get. Made for
-// the check and never destroyed: a plug-in may call them from a thread of its
-// own at any time (vst3_host_context.h).
+// are initialised with (it makes the messages they send each other), the
+// controllers' component handler and the frame of the editor view, all
+// counting the calls they get. Made for the check and never destroyed: a
+// plug-in may call them from a thread of its own at any time
+// (vst3_host_context.h).
 struct SCheckHost {
     std::atomic<int32_t> calls{0};
     CVst3HostContext context{&calls, true};
     CVst3ComponentHandler handler{calls};
+    CVst3PlugFrame plugFrame{calls};
 };
 
 template <typename TInterface>
@@ -171,6 +174,8 @@ public:
     bool SaveState(CStateBytes& state, CWideString& problem) override;
     bool LoadState(const CStateBytes& state, CWideString& problem) override;
     void ReadFacts(SCheckFacts& facts, CCheckRecord& problems) override;
+    bool OpenEditor(IEditorFrame& frame, CWideString& problem) override;
+    void CloseEditor() override;
 
 private:
     void MakeController();
@@ -197,6 +202,10 @@ private:
     CModuleObject<IConnectionPoint> m_controllerPoint;
     bool m_connected = false;
     CWideString m_controllerProblem;  // told with the facts
+    bool m_viewMade = false;          // ReadFacts saw createView make an editor
+    CModuleObject<IPlugView> m_view;  // the editor while open
+    bool m_viewFramed = false;        // setFrame gave it our frame
+    bool m_viewAttached = false;
     bool m_busesActivated = false;
     bool m_active = false;
     bool m_processing = false;
@@ -322,6 +331,7 @@ void CVst3Instance::GiveControllerComponentState() {
 }
 
 CVst3Instance::~CVst3Instance() {
+    CloseEditor();
     Stop();
     if (m_connected) {
         IConnectionPoint* component = m_componentPoint.Get();
@@ -635,10 +645,110 @@ void CVst3Instance::ReadFacts(SCheckFacts& facts, CCheckRecord& problems) {
         facts.parameters = CallPluginCode([&] { return m_controller->getParameterCount(); });
         IPlugView* view = CallPluginCode([&] { return m_controller->createView(kEditorViewType); });
         facts.editor = view != nullptr;
-        // made to see that it can be, never attached
+        m_viewMade = facts.editor;
+        // made to see that it can be; OpenEditor makes the one it shows
         if (view) CallPluginCode([view] { view->release(); });
     }
     if (!m_controllerProblem.IsAbsent()) problems.AddProblem(m_controllerProblem);
+}
+
+// As a host opens an editor: a view of type "editor" that takes the HWND
+// platform gets our frame, tells its size (the window takes it before the
+// view shows), is attached to the window and asked its size once more, in
+// case attaching changed it. Whatever the view answers wrongly on the way
+// closes it again.
+bool CVst3Instance::OpenEditor(IEditorFrame& frame, CWideString& problem) {
+    CloseEditor();
+    if (!m_controller) {
+        problem = m_controllerProblem.IsAbsent() ? CWideString::From(L"it has no edit controller, so no editor")
+                                                 : m_controllerProblem;
+        return false;
+    }
+    LogInfo(L"Creating the editor view...\n");
+    IPlugView* view = CallPluginCode([&] { return m_controller->createView(kEditorViewType); });
+    if (!view) {
+        problem = CWideString::From(m_viewMade ? L"it says it has an editor but made no view"
+                                               : L"it has no editor: createView(\"editor\") answered null");
+        return false;
+    }
+    m_view.Take(view);
+    const tresult supported = CallPluginCode([&] { return view->isPlatformTypeSupported(kPlatformTypeHwnd); });
+    if (supported != kResultTrue) {
+        problem = Format(L"its editor cannot be embedded in a Win32 window: isPlatformTypeSupported(\"HWND\") "
+                         L"answered %s",
+                         ResultWords(supported));
+        CloseEditor();
+        return false;
+    }
+    CVst3PlugFrame& plugFrame = m_plugin.Host().plugFrame;
+    plugFrame.Attach(frame, view);
+    const tresult framed = CallPluginCode([&] { return view->setFrame(&plugFrame); });
+    m_viewFramed = true;
+    if (!Accepted(framed)) LogWarning(L"The editor's setFrame answered %s\n", ResultWords(framed));
+
+    // a view may know its size only once attached: then it tells it after
+    ViewRect before = {};
+    const tresult sizedBefore = CallPluginCode([&] { return view->getSize(&before); });
+    if (sizedBefore == kResultOk) {
+        if (!plugFrame.Give(before)) {
+            problem = Format(L"its editor's getSize gave %i x %i pixels, a size no screen shows",
+                             static_cast<int64_t>(before.right) - before.left,
+                             static_cast<int64_t>(before.bottom) - before.top);
+            CloseEditor();
+            return false;
+        }
+    } else {
+        LogWarning(L"Before it was attached, the editor's getSize answered %s\n", ResultWords(sizedBefore));
+    }
+
+    LogInfo(L"Attaching the editor view to a window of %i x %i pixels...\n", plugFrame.Width(), plugFrame.Height());
+    void* const window = frame.Window();
+    const tresult attached = CallPluginCode([&] { return view->attached(window, kPlatformTypeHwnd); });
+    if (attached != kResultOk) {
+        problem = Format(L"its editor refused to be attached to a window: attached answered %s",
+                         ResultWords(attached));
+        CloseEditor();
+        return false;
+    }
+    m_viewAttached = true;
+
+    ViewRect after = {};
+    const tresult sizedAfter = CallPluginCode([&] { return view->getSize(&after); });
+    if (sizedAfter != kResultOk) {
+        if (plugFrame.Width() > 0) return true;
+        problem = Format(L"its editor told no size: getSize answered %s", ResultWords(sizedAfter));
+        CloseEditor();
+        return false;
+    }
+    const int64_t width = static_cast<int64_t>(after.right) - after.left;
+    const int64_t height = static_cast<int64_t>(after.bottom) - after.top;
+    if (width == plugFrame.Width() && height == plugFrame.Height()) return true;
+    if (!plugFrame.Give(after)) {
+        problem = Format(L"once attached, its editor's getSize gave %i x %i pixels, a size no screen shows", width,
+                         height);
+        CloseEditor();
+        return false;
+    }
+    return true;
+}
+
+// removed, then the frame taken back, then the view released: the order of
+// a host that closes the window.
+void CVst3Instance::CloseEditor() {
+    if (!m_view) return;
+    IPlugView* view = m_view.Get();
+    if (m_viewAttached) {
+        m_viewAttached = false;
+        LogInfo(L"Removing the editor view...\n");
+        const tresult removed = CallPluginCode([&] { return view->removed(); });
+        if (!Accepted(removed)) LogWarning(L"The editor's removed answered %s\n", ResultWords(removed));
+    }
+    if (m_viewFramed) {
+        m_viewFramed = false;
+        CallPluginCode([&] { view->setFrame(nullptr); });
+    }
+    m_plugin.Host().plugFrame.Detach();
+    m_view.Reset();
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 // controller made, initialised, connected both ways and given the component's
 // state; buses active with their default arrangements, setupProcessing,
 // setActive and setProcessing; process with a ProcessContext, an event list
-// for notes and empty parameter changes.
+// for notes and empty parameter changes; the controller's "editor" view
+// attached to an HWND, with our IPlugFrame (vst3_plug_frame.h).
 #include <windows.h>
 
 #include "probe/check/checked_plugin.h"

@@ -105,6 +105,7 @@ constexpr STuid kIEventListIid = MakeTuid(0x3A2C4214, 0x346349FE, 0xB2C4F397, 0x
 constexpr STuid kIParameterChangesIid = MakeTuid(0xA4779663, 0x0BB64A56, 0xB44384A8, 0x466FEB9D);
 constexpr STuid kIParamValueQueueIid = MakeTuid(0x01263A18, 0xED074F6F, 0x98C9D356, 0x4686F9BA);
 constexpr STuid kIPlugViewIid = MakeTuid(0x5BC32507, 0xD06049EA, 0xA6151B52, 0x2B755B29);
+constexpr STuid kIPlugFrameIid = MakeTuid(0x367FAF01, 0xAFA94693, 0x8D4DA2A0, 0xED0882A3);
 // What IHostApplication::createInstance is asked for by plug-ins that message
 // between their halves.
 constexpr STuid kIMessageIid = MakeTuid(0x936F033B, 0xC6C047DB, 0xBB0882F8, 0x13C1E613);
@@ -465,6 +466,9 @@ struct ViewRect {
 
 // What IEditController::createView is asked for.
 constexpr const char* kEditorViewType = "editor";
+// The platform type of a view embedded in a Win32 window: IPlugView's
+// isPlatformTypeSupported and attached take it, attached with an HWND.
+constexpr const char* kPlatformTypeHwnd = "HWND";
 
 #if defined(_WIN32)
 #pragma pack(pop)
@@ -668,9 +672,12 @@ public:
     virtual uint32 VST3_API getTailSamples() = 0;
 };
 
-class IPlugFrame;  // only passed through (IPlugView::setFrame)
+class IPlugFrame;
 
-// An editor; a check only makes one to see that it can, and releases it.
+// An editor. A host asks whether it takes the platform, gives it its frame,
+// asks its size, sizes its window so and attaches the view to it; to close,
+// it calls removed, takes its frame back and releases the view. The rects are
+// in pixels of the parent window's client area.
 class IPlugView : public FUnknown {
 public:
     virtual tresult VST3_API isPlatformTypeSupported(FIDString type) = 0;
@@ -685,6 +692,14 @@ public:
     virtual tresult VST3_API setFrame(IPlugFrame* frame) = 0;
     virtual tresult VST3_API canResize() = 0;
     virtual tresult VST3_API checkSizeConstraint(ViewRect* rect) = 0;
+};
+
+// The host's side of an editor (IPlugView::setFrame): a view asks through it
+// for another size; the host sizes its window and then calls the view's
+// onSize with the size it gave.
+class IPlugFrame : public FUnknown {
+public:
+    virtual tresult VST3_API resizeView(IPlugView* view, ViewRect* newSize) = 0;
 };
 
 // The host's side of an edit controller: edits and restart requests.

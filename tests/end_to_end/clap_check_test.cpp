@@ -1,16 +1,21 @@
 // Checks of CLAP plug-ins through a real server: plug-ins that play well pass
-// every stage with their facts, and each hostile plug-in's fault is a problem
-// in words at its stage, or, for a fault that crashes, the server's end with
-// exit code 9 and a dump after the line naming the stage.
+// every stage with their facts and show their editor, and each hostile
+// plug-in's fault is a problem in words at its stage, or, for a fault that
+// crashes, the server's end with exit code 9 and a dump after the line naming
+// the stage.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "host/files_and_texts/utf8_text.h"
 #include "host/servers/dump_files.h"
 #include "tests/end_to_end/server_session.h"
+#include "tests/plugins/clap/clap_kit.h"
+#include "tests/support/png_picture.h"
 
 namespace heliodrum_test {
 namespace {
@@ -22,6 +27,11 @@ std::string ClapModule(const char* name) {
 
 std::string CheckRequest(const char* module, const std::string& id) {
     return "check|" + ClapModule(module) + ">" + id;
+}
+
+// The same check that also opens the editor and writes its picture to `picture`.
+std::string CheckEditorRequest(const std::wstring& picture, const char* module, const std::string& id) {
+    return "check-editor|" + heliodrum::ToUtf8(picture) + "|" + ClapModule(module) + ">" + id;
 }
 
 // The problems of a check's report, unquoted.
@@ -65,6 +75,7 @@ std::vector<std::string> HostMisbehaving(const std::vector<std::string>& answer)
 }
 
 const std::vector<std::string> kAllStages = {"setup", "process", "restart", "state", "facts"};
+const std::vector<std::string> kAllStagesAndEditor = {"setup", "process", "restart", "state", "facts", "editor"};
 
 TEST(ClapCheck, PluginsThatPlayWellPassEveryStageWithTheirFacts) {
     const struct {
@@ -143,6 +154,52 @@ TEST(ClapCheck, EachFaultIsOneProblemInWordsAtItsStage) {
     EXPECT_EQ(0u, exitCode);
 }
 
+TEST(ClapCheckEditor, TheSynthsEditorOpensInTheWindowAtItsSizeAndIsPictured) {
+    CScratchFolder folder;
+    const std::wstring picture = folder.Path() + L"\\synth editor.png";
+    CServerSession server;
+    const std::vector<std::string> answer =
+        server.Ask(CheckEditorRequest(picture, "check_synth", "com.heliodrum.test.check-synth"));
+    EXPECT_EQ("", Field(answer, "error"));
+    EXPECT_EQ(kAllStagesAndEditor, Stages(answer));
+    // the editor holds the host to the gui's order and threads
+    EXPECT_EQ(std::vector<std::string>{}, HostMisbehaving(answer));
+    EXPECT_EQ(std::vector<std::string>{}, Problems(answer));
+    EXPECT_EQ("editor", Field(answer, "stage"));
+    EXPECT_EQ("true", Field(answer, "editor"));
+    // 256 x 160 at first; shown, it asks the host for 320 x 200
+    EXPECT_EQ("[320, 200]", Field(answer, "editorSize"));
+    EXPECT_EQ(heliodrum::ToUtf8(picture),
+              nlohmann::json::parse("\"" + Field(answer, "picture") + "\"").get<std::string>());
+    EXPECT_TRUE(HasPngSignature(picture));
+    SPicture taken;
+    ASSERT_TRUE(ReadPngPicture(picture, taken));
+    // the points below lie within it
+    ASSERT_EQ(320, taken.width);
+    ASSERT_EQ(200, taken.height);
+    // the band at the top, the field (beyond its first size), the square
+    // (tests/plugins/clap/clap_kit.h): shown, and at the size it asked for
+    EXPECT_EQ(kTestClapEditorColours.band, taken.At(160, 20));
+    EXPECT_EQ(kTestClapEditorColours.field, taken.At(300, 180));
+    EXPECT_EQ(kTestClapEditorColours.square, taken.At(230, 130));
+}
+
+TEST(ClapCheckEditor, AnEditorThatRefusesToBeCreatedIsToldInWords) {
+    CScratchFolder folder;
+    CServerSession server;
+    const std::vector<std::string> answer = server.Ask(
+        CheckEditorRequest(folder.Path() + L"\\editor.png", "check_faults", "com.heliodrum.test.gui-create-refuses"));
+    EXPECT_EQ("", Field(answer, "error"));
+    EXPECT_EQ(kAllStagesAndEditor, Stages(answer));
+    EXPECT_EQ(std::vector<std::string>{}, HostMisbehaving(answer));
+    EXPECT_EQ(std::vector<std::string>{"its editor did not open: it answered false to gui create for the win32 api, "
+                                       "not floating"},
+              Problems(answer));
+    EXPECT_EQ("editor", Field(answer, "stage"));
+    EXPECT_EQ("[0, 0]", Field(answer, "editorSize"));
+    EXPECT_EQ("null", Field(answer, "picture"));
+}
+
 TEST(ClapCheck, AFaultThatCrashesEndsTheServerWithADumpAfterItsStage) {
     const struct {
         std::string id;
@@ -150,11 +207,13 @@ TEST(ClapCheck, AFaultThatCrashesEndsTheServerWithADumpAfterItsStage) {
     } cases[] = {
         {"com.heliodrum.test.writes-past-buffers", "process"},
         {"com.heliodrum.test.load-faults", "state"},
+        // in set_parent (every case asks for the editor; only this one gets there)
+        {"com.heliodrum.test.gui-crashes", "editor"},
     };
     for (const auto& c : cases) {
         CScratchFolder folder;
         CServerSession server(folder.Path());
-        server.Send(CheckRequest("check_faults", c.id) + "\n");
+        server.Send(CheckEditorRequest(folder.Path() + L"\\editor.png", "check_faults", c.id) + "\n");
         std::vector<std::string> answer;
         EXPECT_EQ(heliodrum::EAnswerEnd::kClosed, server.Read(answer)) << c.id << ": the answer pipe breaks";
         const std::vector<std::string> stages = Stages(answer);

@@ -1,8 +1,8 @@
 // Checks of VST3 plug-ins through a real server: the well-behaved gate's
-// report, each hostile plug-in's problem in words at its stage, or its crash
-// (exit code 9, a dump whose comment names the place), and, run in this
-// process where the plug-in's counters can be read, that a check gives back
-// everything it made of the plug-in.
+// report, its editor opened and pictured, each hostile plug-in's problem in
+// words at its stage, or its crash (exit code 9, a dump whose comment names
+// the place), and, run in this process where the plug-in's counters can be
+// read, that a check gives back everything it made of the plug-in.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -18,6 +18,8 @@
 #include "server/module_cache.h"
 #include "tests/end_to_end/server_session.h"
 #include "tests/end_to_end/vst3_plugins.h"
+#include "tests/plugins/vst3/vst3_kit.h"
+#include "tests/support/png_picture.h"
 
 namespace heliodrum_test {
 namespace {
@@ -29,7 +31,13 @@ std::string CheckRequest(const char* plugin, int fault) {
     return "check|" + Vst3(plugin) + ">" + id;
 }
 
+// The same check that also opens the editor and writes its picture to `picture`.
+std::string CheckEditorRequest(const std::wstring& picture, const char* plugin, int fault) {
+    return "check-editor|" + heliodrum::ToUtf8(picture) + "|" + CheckRequest(plugin, fault).substr(6);
+}
+
 const std::vector<std::string> kAllStages = {"setup", "process", "restart", "state", "facts"};
+const std::vector<std::string> kAllStagesAndEditor = {"setup", "process", "restart", "state", "facts", "editor"};
 
 struct SCheckAnswer {
     std::vector<std::string> stages;  // as the progress lines named them, in order
@@ -126,6 +134,52 @@ TEST(Vst3Check, EachHostilePluginIsToldInWordsAtItsStage) {
     }
 }
 
+// A picture field's value as the report quotes it, unescaped.
+std::string Unquoted(const std::string& field) { return nlohmann::json::parse("\"" + field + "\"").get<std::string>(); }
+
+TEST(Vst3CheckEditor, TheGatesEditorOpensInTheWindowAtItsSizeAndIsPictured) {
+    CScratchFolder folder;
+    const std::wstring picture = folder.Path() + L"\\gate editor.png";
+    CServerSession server;
+    const std::vector<std::string> answer = server.Ask(CheckEditorRequest(picture, "vst3_checked_gate", 0));
+    const SCheckAnswer check = ReadCheck(answer);
+    EXPECT_EQ(kAllStagesAndEditor, check.stages);
+    EXPECT_EQ(std::vector<std::string>(), check.problems);
+    EXPECT_EQ("", Field(answer, "error"));
+    EXPECT_EQ("editor", Field(answer, "stage"));
+    EXPECT_EQ("true", Field(answer, "editor"));
+    // 256 x 160 at first; attached, the view asks its frame for 320 x 200
+    EXPECT_EQ("[320, 200]", Field(answer, "editorSize"));
+    EXPECT_EQ(heliodrum::ToUtf8(picture), Unquoted(Field(answer, "picture")));
+    EXPECT_TRUE(HasPngSignature(picture));
+    SPicture taken;
+    ASSERT_TRUE(ReadPngPicture(picture, taken));
+    // the points below lie within it
+    ASSERT_EQ(320, taken.width);
+    ASSERT_EQ(200, taken.height);
+    // the band at the top, the field (beyond its first size), the square
+    // (tests/plugins/vst3/vst3_kit.h)
+    EXPECT_EQ(kTestVst3EditorColours.band, taken.At(160, 20));
+    EXPECT_EQ(kTestVst3EditorColours.field, taken.At(300, 180));
+    EXPECT_EQ(kTestVst3EditorColours.square, taken.At(70, 110));
+}
+
+TEST(Vst3CheckEditor, AnEditorThatRefusesTheWindowIsToldInWords) {
+    CScratchFolder folder;
+    const std::wstring picture = folder.Path() + L"\\editor.png";
+    CServerSession server;
+    const std::vector<std::string> answer =
+        server.Ask(CheckEditorRequest(picture, "vst3_check_editor_refuses_hwnd", 11));
+    const SCheckAnswer check = ReadCheck(answer);
+    EXPECT_EQ(kAllStagesAndEditor, check.stages);
+    EXPECT_EQ("editor", Field(answer, "stage"));
+    EXPECT_EQ(std::vector<std::string>{"its editor did not open: its editor cannot be embedded in a Win32 window: "
+                                       "isPlatformTypeSupported(\"HWND\") answered 0x00000001 (kResultFalse)"},
+              check.problems);
+    EXPECT_EQ("[0, 0]", Field(answer, "editorSize"));
+    EXPECT_EQ("null", Field(answer, "picture"));
+}
+
 // The dump's UTF-16 comment (CommentStreamW), where the crash filter puts the
 // place the check had reached.
 std::u16string CrashPlaceOf(const std::wstring& dumpPath) {
@@ -160,12 +214,14 @@ TEST(Vst3Check, APluginThatCrashesLeavesADumpThatSaysWhere) {
         // the block ends at a no-access page
         {"vst3_check_writes_past_buffers", 5, "process", u"process, block 1 (512 frames)"},
         {"vst3_check_set_state_faults", 8, "state", u"state"},
+        // in attached (every case asks for the editor; only this one gets there)
+        {"vst3_check_editor_crashes", 10, "editor", u"editor, opening"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.plugin);
         CScratchFolder dumps;
         CServerSession server(dumps.Path());
-        server.Send(CheckRequest(c.plugin, c.fault) + "\n");
+        server.Send(CheckEditorRequest(dumps.Path() + L"\\editor.png", c.plugin, c.fault) + "\n");
         std::vector<std::string> answer;
         EXPECT_EQ(heliodrum::EAnswerEnd::kClosed, server.Read(answer)) << "the answer pipe breaks, no prompt";
         const SCheckAnswer check = ReadCheck(answer);
@@ -181,9 +237,14 @@ TEST(Vst3Check, APluginThatCrashesLeavesADumpThatSaysWhere) {
 TEST(Vst3CheckLife, ACheckGivesBackEverythingItMadeInTheRightOrder) {
     CCountedModule counted("vst3_checked_gate");
     ASSERT_TRUE(counted);
-    const std::vector<std::string> answer = HandleHere(CheckRequest("vst3_checked_gate", 0));
+    CScratchFolder folder;
+    const std::vector<std::string> answer =
+        HandleHere(CheckEditorRequest(folder.Path() + L"\\editor.png", "vst3_checked_gate", 0));
     EXPECT_EQ(std::vector<std::string>(), ReadCheck(answer).problems);
-    EXPECT_EQ(0, counted->hostFaults) << "no process call broke a rule";
+    EXPECT_EQ(0, counted->hostFaults) << "no process or editor call broke a rule";
+    // the editor opened once, and its window is gone with its view
+    EXPECT_EQ(1, counted->editorsOpened);
+    EXPECT_EQ(0, counted->editorsOpen);
     // the course's instance and the fresh one of the state stage
     EXPECT_EQ(2, counted->instancesCreated);
     EXPECT_EQ(0, counted->instancesAlive);

@@ -38,4 +38,8 @@ void DescribeTestClapModule(STestClapModule& module) {
                                           ETestClapFault::kNone);
     enormous.offersLatency = true;
     enormous.latency = 20000000;  // over 7 minutes at 44.1 kHz
+    // editors that say yes to a win32 window, then fail to open in one
+    AddFaulty(module, "com.heliodrum.test.gui-crashes", "Gui Crashes", ETestClapFault::kGuiCrashes).offersGui = true;
+    AddFaulty(module, "com.heliodrum.test.gui-create-refuses", "Gui Create Refuses", ETestClapFault::kGuiCreateRefuses)
+        .offersGui = true;
 }

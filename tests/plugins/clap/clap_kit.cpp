@@ -121,7 +121,9 @@ bool CLAP_ABI PluginInit(const clap_plugin* plugin) {
 
 void CLAP_ABI PluginDestroy(const clap_plugin* plugin) {
     if (InstanceOf(plugin).description->recordsDestroy) RecordEvent(std::string("destroy ") + plugin->desc->id);
-    delete static_cast<const SInstance*>(plugin->plugin_data);
+    auto* instance = static_cast<SInstance*>(plugin->plugin_data);
+    EndTestClapInstance(*instance);
+    delete instance;
 }
 
 // A plug-in that does not play exists to be scanned and makes no sound: it

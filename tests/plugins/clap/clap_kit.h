@@ -51,7 +51,18 @@ enum class ETestClapFault {
     kLoadFaults,          // load writes through a null pointer
     kParamsWithoutCount,  // its params extension has no count function
     kCallsHostAfterDestroy,  // a thread of its own calls the host until deinit
+    kGuiCrashes,          // gui set_parent writes through a null pointer
+    kGuiCreateRefuses,    // gui create answers false (is_api_supported says yes to win32)
 };
+
+// What the kit's editor paints, as 0xRRGGBB: the field, the band across its
+// top 40 pixels, and a 60 x 60 square whose top left corner is at 200, 100.
+struct STestClapEditorColours {
+    uint32_t field = 0x20A040;
+    uint32_t band = 0xF0F0F0;
+    uint32_t square = 0x8030C0;
+};
+constexpr STestClapEditorColours kTestClapEditorColours{};
 
 // No features at all: just the terminating null.
 extern const char* const kTestClapNoFeatures[];
@@ -104,6 +115,10 @@ struct STestClapPlugin {
     bool offersParams = false;
     uint32_t params = 0;
     bool offersState = false;
+    // "clap.gui", embedded in a win32 window only: a child window of 256 x
+    // 160 pixels that asks the host for 320 x 200 when first shown and
+    // paints a green field with a white band and a violet square
+    // (kTestClapEditorColours).
     bool offersGui = false;
     ETestClapFault fault = ETestClapFault::kNone;
 };

@@ -308,9 +308,93 @@ bool CLAP_ABI ParamsValueToText(const clap_plugin*, clap_id, double, char*, uint
 bool CLAP_ABI ParamsTextToValue(const clap_plugin*, clap_id, const char*, double*) { return false; }
 void CLAP_ABI ParamsFlush(const clap_plugin*, const clap_input_events*, const clap_output_events*) {}
 
+// The editor: a child window of the host's, hidden until show. It is at
+// 256 x 160 until first shown, then asks the host (request_resize) for
+// 320 x 200, and takes that size when the host agrees, as a CLAP editor may
+// without set_size.
+
+constexpr uint32_t kGuiFirstWidth = 256;
+constexpr uint32_t kGuiFirstHeight = 160;
+constexpr uint32_t kGuiFullWidth = 320;
+constexpr uint32_t kGuiFullHeight = 200;
+constexpr wchar_t kGuiWindowClass[] = L"HeliodrumTestClapEditor";
+
+void FillRgb(HDC dc, const RECT& rect, uint32_t rgb) {
+    if (HBRUSH brush = CreateSolidBrush(RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF))) {
+        FillRect(dc, &rect, brush);
+        DeleteObject(brush);
+    }
+}
+
+LRESULT CALLBACK GuiWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_ERASEBKGND: return 1;  // WM_PAINT covers every pixel
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(window, &paint);
+            RECT client;
+            GetClientRect(window, &client);
+            FillRgb(dc, client, kTestClapEditorColours.field);
+            RECT band = client;
+            band.bottom = 40;
+            FillRgb(dc, band, kTestClapEditorColours.band);
+            const RECT square = {200, 100, 260, 160};
+            FillRgb(dc, square, kTestClapEditorColours.square);
+            EndPaint(window, &paint);
+            return 0;
+        }
+        default: return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+HINSTANCE ThisModule() {
+    HMODULE module = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCWSTR>(&GuiWindowProc), &module);
+    return module;
+}
+
+// The class is the module's own while a window of it lives, so that nothing
+// of it is left once the host frees the module.
+HWND OpenGuiWindow(HWND parent, uint32_t width, uint32_t height) {
+    WNDCLASSW windowClass;
+    std::memset(&windowClass, 0, sizeof windowClass);
+    windowClass.lpfnWndProc = &GuiWindowProc;
+    windowClass.hInstance = ThisModule();
+    windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    windowClass.lpszClassName = kGuiWindowClass;
+    RegisterClassW(&windowClass);  // may be registered already by another instance's open editor
+    return CreateWindowExW(0, kGuiWindowClass, L"Test CLAP Editor", WS_CHILD | WS_CLIPSIBLINGS, 0, 0,
+                           static_cast<int>(width), static_cast<int>(height), parent, nullptr, ThisModule(), nullptr);
+}
+
+void CloseGuiWindow(STestClapGuiState& gui) {
+    if (!gui.window) return;
+    DestroyWindow(static_cast<HWND>(gui.window));
+    UnregisterClassW(kGuiWindowClass, ThisModule());  // refused while another instance's window lives
+    gui.window = nullptr;
+    gui.shown = false;
+}
+
+bool IsEmbeddedWin32(const char* api, bool isFloating) {
+    return api && std::strcmp(api, CLAP_WINDOW_API_WIN32) == 0 && !isFloating;
+}
+
+// The instance, when its editor is created and the call comes on the main
+// thread; null (after telling the host) otherwise.
+STestClapInstance* CreatedGui(const clap_plugin* plugin, const char* call) {
+    STestClapInstance& instance = TestClapInstanceOf(plugin);
+    if (!OnMainThread(instance, call)) return nullptr;
+    if (!instance.gui.created) {
+        Complain(instance, std::string(call) + " without gui create");
+        return nullptr;
+    }
+    return &instance;
+}
+
 bool CLAP_ABI GuiIsApiSupported(const clap_plugin* plugin, const char* api, bool isFloating) {
     OnMainThread(TestClapInstanceOf(plugin), "gui is_api_supported");
-    return api && std::strcmp(api, CLAP_WINDOW_API_WIN32) == 0 && !isFloating;
+    return IsEmbeddedWin32(api, isFloating);
 }
 
 bool CLAP_ABI GuiGetPreferredApi(const clap_plugin*, const char** api, bool* isFloating) {
@@ -320,12 +404,97 @@ bool CLAP_ABI GuiGetPreferredApi(const clap_plugin*, const char** api, bool* isF
     return true;
 }
 
-// A check never opens the editor.
-bool CLAP_ABI GuiCreate(const clap_plugin* plugin, const char*, bool) {
-    return Complain(TestClapInstanceOf(plugin), "gui create during a check");
+bool CLAP_ABI GuiCreate(const clap_plugin* plugin, const char* api, bool isFloating) {
+    STestClapInstance& instance = TestClapInstanceOf(plugin);
+    if (!OnMainThread(instance, "gui create")) return false;
+    if (instance.description->fault == ETestClapFault::kGuiCreateRefuses) return false;
+    if (instance.gui.created) return Complain(instance, "gui create while created");
+    if (!IsEmbeddedWin32(api, isFloating)) return Complain(instance, "gui create for an api it does not support");
+    instance.gui = STestClapGuiState();
+    instance.gui.created = true;
+    instance.gui.width = kGuiFirstWidth;
+    instance.gui.height = kGuiFirstHeight;
+    return true;
 }
 
-void CLAP_ABI GuiDestroy(const clap_plugin*) {}
+void CLAP_ABI GuiDestroy(const clap_plugin* plugin) {
+    STestClapInstance* instance = CreatedGui(plugin, "gui destroy");
+    if (!instance) return;
+    if (instance->gui.shown) Complain(*instance, "gui destroy while shown, without hide");
+    CloseGuiWindow(instance->gui);
+    instance->gui = STestClapGuiState();
+}
+
+bool CLAP_ABI GuiSetScale(const clap_plugin* plugin, double scale) {
+    STestClapInstance* instance = CreatedGui(plugin, "gui set_scale");
+    if (!instance) return false;
+    if (!(scale > 0 && scale <= 16)) return Complain(*instance, "gui set_scale with an odd scale");
+    return true;
+}
+
+bool CLAP_ABI GuiGetSize(const clap_plugin* plugin, uint32_t* width, uint32_t* height) {
+    STestClapInstance* instance = CreatedGui(plugin, "gui get_size");
+    if (!instance) return false;
+    if (!width || !height) return Complain(*instance, "gui get_size without a place for the size");
+    *width = instance->gui.width;
+    *height = instance->gui.height;
+    return true;
+}
+
+// Its size is its own: only it asks for another.
+bool CLAP_ABI GuiCanResize(const clap_plugin*) { return false; }
+bool CLAP_ABI GuiGetResizeHints(const clap_plugin*, clap_gui_resize_hints*) { return false; }
+bool CLAP_ABI GuiAdjustSize(const clap_plugin*, uint32_t*, uint32_t*) { return false; }
+bool CLAP_ABI GuiSetSize(const clap_plugin* plugin, uint32_t, uint32_t) {
+    return Complain(TestClapInstanceOf(plugin), "gui set_size of an editor that cannot resize");
+}
+
+bool CLAP_ABI GuiSetParent(const clap_plugin* plugin, const clap_window* window) {
+    STestClapInstance* instance = CreatedGui(plugin, "gui set_parent");
+    if (!instance) return false;
+    if (instance->description->fault == ETestClapFault::kGuiCrashes) TestClapWriteThroughNull();
+    if (instance->gui.window) return Complain(*instance, "gui set_parent while it has a parent");
+    if (!window || !window->api || std::strcmp(window->api, CLAP_WINDOW_API_WIN32) != 0 || !window->win32 ||
+        !IsWindow(static_cast<HWND>(window->win32)))
+        return Complain(*instance, "gui set_parent without a win32 window");
+    instance->gui.window = OpenGuiWindow(static_cast<HWND>(window->win32), instance->gui.width, instance->gui.height);
+    return instance->gui.window != nullptr;
+}
+
+bool CLAP_ABI GuiSetTransient(const clap_plugin* plugin, const clap_window*) {
+    return Complain(TestClapInstanceOf(plugin), "gui set_transient of an embedded editor");
+}
+
+void CLAP_ABI GuiSuggestTitle(const clap_plugin* plugin, const char*) {
+    Complain(TestClapInstanceOf(plugin), "gui suggest_title of an embedded editor");
+}
+
+bool CLAP_ABI GuiShow(const clap_plugin* plugin) {
+    STestClapInstance* instance = CreatedGui(plugin, "gui show");
+    if (!instance) return false;
+    STestClapGuiState& gui = instance->gui;
+    if (!gui.window) return Complain(*instance, "gui show before set_parent");
+    ShowWindow(static_cast<HWND>(gui.window), SW_SHOWNA);
+    gui.shown = true;
+    if (gui.width == kGuiFullWidth && gui.height == kGuiFullHeight) return true;
+    const auto* hostGui = HostExtension<clap_host_gui>(instance->host, CLAP_EXT_GUI);
+    if (!hostGui || !hostGui->request_resize) return Complain(*instance, "a host without a gui extension");
+    if (!hostGui->request_resize(instance->host, kGuiFullWidth, kGuiFullHeight))
+        return Complain(*instance, "a host that refused to resize the editor");
+    gui.width = kGuiFullWidth;
+    gui.height = kGuiFullHeight;
+    MoveWindow(static_cast<HWND>(gui.window), 0, 0, kGuiFullWidth, kGuiFullHeight, TRUE);
+    return true;
+}
+
+bool CLAP_ABI GuiHide(const clap_plugin* plugin) {
+    STestClapInstance* instance = CreatedGui(plugin, "gui hide");
+    if (!instance) return false;
+    if (!instance->gui.shown) return Complain(*instance, "gui hide while not shown");
+    ShowWindow(static_cast<HWND>(instance->gui.window), SW_HIDE);
+    instance->gui.shown = false;
+    return true;
+}
 
 const clap_plugin_latency kLatency = {&LatencyGet};
 const clap_plugin_tail kTail = {&TailGet};
@@ -333,7 +502,10 @@ const clap_plugin_params kParams = {&ParamsCount,       &ParamsGetInfo,     &Par
                                     &ParamsValueToText, &ParamsTextToValue, &ParamsFlush};
 const clap_plugin_params kParamsWithoutCount = {nullptr,           &ParamsGetInfo,     &ParamsGetValue,
                                                 &ParamsValueToText, &ParamsTextToValue, &ParamsFlush};
-const clap_plugin_gui kGui = {&GuiIsApiSupported, &GuiGetPreferredApi, &GuiCreate, &GuiDestroy};
+const clap_plugin_gui kGui = {&GuiIsApiSupported, &GuiGetPreferredApi, &GuiCreate,      &GuiDestroy,
+                              &GuiSetScale,       &GuiGetSize,         &GuiCanResize,   &GuiGetResizeHints,
+                              &GuiAdjustSize,     &GuiSetSize,         &GuiSetParent,   &GuiSetTransient,
+                              &GuiSuggestTitle,   &GuiShow,            &GuiHide};
 
 // ---------------------------------------------------------------------------
 // State: "HDTS", version 1, the instance's seed, then 4096 bytes that follow
@@ -461,6 +633,12 @@ void StartTestClapInstance(STestClapInstance& instance) {
         g_stopStraggler.store(false);
         g_straggler = CreateThread(nullptr, 0, &Straggle, nullptr, 0, nullptr);
     }
+}
+
+void EndTestClapInstance(STestClapInstance& instance) {
+    if (!instance.gui.created) return;
+    Complain(instance, "destroy while its gui is created");
+    CloseGuiWindow(instance.gui);
 }
 
 void StopTestClapThreads() {

@@ -20,11 +20,21 @@ struct STestClapPlayState {
     uint64_t seed = 0;
 };
 
+// What an instance's editor keeps, from gui create to destroy.
+struct STestClapGuiState {
+    bool created = false;
+    void* window = nullptr;  // the HWND of its child window, from set_parent on
+    bool shown = false;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
 struct STestClapInstance {
     clap_plugin plugin;
     const clap_host* host;
     const STestClapPlugin* description;
     STestClapPlayState play;
+    STestClapGuiState gui;
 };
 
 inline STestClapInstance& TestClapInstanceOf(const clap_plugin* plugin) {
@@ -37,4 +47,6 @@ inline STestClapInstance& TestClapInstanceOf(const clap_plugin* plugin) {
 void GiveTestClapPlayFunctions(clap_plugin& plugin);
 const void* TestClapCheckExtension(const STestClapInstance& instance, const char* id);
 void StartTestClapInstance(STestClapInstance& instance);
+// Runs in the instance's destroy, before it is freed.
+void EndTestClapInstance(STestClapInstance& instance);
 void StopTestClapThreads();

@@ -6,7 +6,7 @@
 //   audio outputs "Main Out" (main, 2, default-active), "Monitor Out" (aux, 1, not active)
 //   event input   "Notes" (main, 1 channel, default-active)
 // Latency 64 frames, tail 4800 frames, 3 parameters (told to the controller in
-// a message once the two are connected), an editor.
+// a message once the two are connected), an editor of 320 x 200 pixels.
 #include "tests/plugins/vst3/vst3_kit.h"
 
 #ifndef TEST_VST3_FAULT
@@ -39,8 +39,14 @@ STestVst3Audio Sound() {
     return sound;
 }
 
+STestVst3Controller Controls() {
+    STestVst3Controller controls;
+    controls.fault = kFault;
+    return controls;
+}
+
 const STestVst3Audio kSound = Sound();
-const STestVst3Controller kControls;
+const STestVst3Controller kControls = Controls();
 
 STestVst3Class Gate() {
     STestVst3Class gate;

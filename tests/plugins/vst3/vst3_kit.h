@@ -29,6 +29,9 @@ enum class ETestVst3Fault : int32_t {
     kHugeState = 7,         // getState claims 3 GiB and writes 1 MiB at a time until a write fails
     kSetStateFaults = 8,    // setState writes through a null pointer
     kCallsHostAfterTerminate = 9,  // a thread per component calls the host every 2 ms once it is terminated
+    // of its controller's editor view:
+    kEditorCrashes = 10,      // attached writes through a null pointer
+    kEditorRefusesHwnd = 11,  // isPlatformTypeSupported("HWND") answers kResultFalse
 };
 
 // What an audio class does once a host runs it: a component that is also an
@@ -53,10 +56,28 @@ struct STestVst3Audio {
 // The edit controller class of such a component (its category "Component
 // Controller Class"): it learns its parameters from the component's message,
 // mirrors the component's settings from setComponentState and keeps them in
-// a state of its own; createView("editor") makes a view when `editor`.
+// a state of its own; createView("editor") makes a view when `editor`: a
+// child window of 256 x 160 pixels that, once attached, asks its frame for
+// 320 x 200 and paints a blue field with an amber band and a red square
+// (kTestVst3EditorColours). The view is strict about its host: attached
+// without isPlatformTypeSupported("HWND") and setFrame before it, with
+// another platform or no window, or twice; removed without attached; a
+// resize it asked for that the frame refused or never told it through
+// onSize; and a view released while attached: each counts in `hostFaults`
+// and the call answers kResultFalse.
 struct STestVst3Controller {
     bool editor = true;
+    ETestVst3Fault fault = ETestVst3Fault::kNone;
 };
+
+// What the kit's editor paints, as 0xRRGGBB: the field, the band across its
+// top 40 pixels, and a 60 x 60 square whose top left corner is at 40, 80.
+struct STestVst3EditorColours {
+    uint32_t field = 0x2060B0;
+    uint32_t band = 0xF0B020;
+    uint32_t square = 0xC02030;
+};
+constexpr STestVst3EditorColours kTestVst3EditorColours{};
 
 struct STestVst3Class {
     vst3::STuid cid{};

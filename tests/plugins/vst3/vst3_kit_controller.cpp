@@ -1,4 +1,5 @@
-// The kit's edit controller (STestVst3Controller) and its editor view. The
+// The kit's edit controller (STestVst3Controller); its editor view is in
+// vst3_kit_editor.cpp. The
 // controller has as many parameters as its component's message told it
 // (none before), mirrors the component's settings from setComponentState and
 // keeps the note it mirrored in a state of its own.
@@ -25,56 +26,6 @@ bool ReadAll(IBStream* stream, void* bytes, int32 count) {
     int32 read = 0;
     return stream->read(bytes, count, &read) == kResultOk && read == count;
 }
-
-class CView final : public IPlugView {
-public:
-    CView() { ++KitCounters().viewsAlive; }
-    CView(const CView&) = delete;
-    CView& operator=(const CView&) = delete;
-    ~CView() { --KitCounters().viewsAlive; }
-
-    tresult VST3_API queryInterface(const TUID iid, void** obj) override {
-        if (!obj) return kInvalidArgument;
-        if (IsTuid(iid, kFUnknownIid) || IsTuid(iid, kIPlugViewIid)) {
-            addRef();
-            *obj = static_cast<IPlugView*>(this);
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 VST3_API addRef() override { return ++m_references; }
-    uint32 VST3_API release() override {
-        const uint32 left = --m_references;
-        if (left == 0) delete this;
-        return left;
-    }
-
-    tresult VST3_API isPlatformTypeSupported(FIDString type) override {
-        return type && std::strcmp(type, "HWND") == 0 ? kResultTrue : kResultFalse;
-    }
-    // Never shown: a check makes a view only to see that it can.
-    tresult VST3_API attached(void* /*parent*/, FIDString /*type*/) override { return kResultFalse; }
-    tresult VST3_API removed() override { return kResultOk; }
-    tresult VST3_API onWheel(float /*distance*/) override { return kResultFalse; }
-    tresult VST3_API onKeyDown(char16 /*key*/, int16 /*keyCode*/, int16 /*modifiers*/) override {
-        return kResultFalse;
-    }
-    tresult VST3_API onKeyUp(char16 /*key*/, int16 /*keyCode*/, int16 /*modifiers*/) override { return kResultFalse; }
-    tresult VST3_API getSize(ViewRect* size) override {
-        if (!size) return kInvalidArgument;
-        *size = ViewRect{0, 0, 400, 300};
-        return kResultOk;
-    }
-    tresult VST3_API onSize(ViewRect* /*newSize*/) override { return kResultOk; }
-    tresult VST3_API onFocus(TBool /*state*/) override { return kResultOk; }
-    tresult VST3_API setFrame(IPlugFrame* /*frame*/) override { return kResultOk; }
-    tresult VST3_API canResize() override { return kResultFalse; }
-    tresult VST3_API checkSizeConstraint(ViewRect* /*rect*/) override { return kResultOk; }
-
-private:
-    std::atomic<uint32> m_references{1};
-};
 
 class CController final : public IEditController, public IConnectionPoint {
 public:
@@ -179,7 +130,7 @@ public:
     }
     IPlugView* VST3_API createView(FIDString name) override {
         if (!m_description.editor || !name || std::strcmp(name, kEditorViewType) != 0) return nullptr;
-        return new (std::nothrow) CView;
+        return NewKitEditorView(m_description.fault);
     }
 
     tresult VST3_API connect(IConnectionPoint* other) override {

@@ -29,9 +29,11 @@ struct STestVst3Counters {
     int32_t messagesReceived;   // parameter messages the controllers got
     int32_t processCalls;
     int32_t notesOn;            // note-on events the processors got
-    int32_t hostFaults;         // process calls refused for breaking a rule
+    int32_t hostFaults;         // process and editor calls refused for breaking a rule
     int32_t viewsAlive;         // editor views made and not yet released
     int32_t activeInstances;    // components between setActive(true) and setActive(false)
+    int32_t editorsOpen;        // views between attached and removed (their windows alive)
+    int32_t editorsOpened;      // attached calls that opened a window
 };
 
 // Exported by every VST 3 test plug-in as "TestVst3Counters".
