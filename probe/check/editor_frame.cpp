@@ -157,10 +157,10 @@ bool CEditorFrame::Copy(CFramePixels& pixels, CWideString& problem) const {
         SelectObject(memory, previous);
         GdiFlush();
         if (copied) {
-            const uint32_t* from = static_cast<const uint32_t*>(bits);
+            const uint32_t* read = static_cast<const uint32_t*>(bits);
             uint32_t* to = pixels.Data();
             for (int64_t i = 0, count = static_cast<int64_t>(width) * height; i < count; ++i)
-                to[i] = from[i] | 0xFF000000u;  // the screen has no alpha: every pixel is opaque
+                to[i] = read[i] | 0xFF000000u;  // the screen has no alpha: every pixel is opaque
         }
     }
     if (!copied) problem = Format(L"the editor's window could not be copied (error %u)",

@@ -34,6 +34,8 @@ struct SReport {
     std::string tail = "-1";
     std::string parameters = "12";
     std::string editor = "true";
+    std::string picture = "null";
+    std::string editorSize = "0, 0";
     std::string roundTrip = "true";
     std::string nonFinite = "false";
     std::string peak = "-11.52";
@@ -60,6 +62,8 @@ std::vector<std::string> Answer(const SReport& report, const std::vector<std::st
         "  \"tail\":      " + report.tail + ",",
         "  \"parameters\":" + report.parameters + ",",
         "  \"editor\":    " + report.editor + ",",
+        "  \"picture\":   " + report.picture + ",",
+        "  \"editorSize\": [" + report.editorSize + "],",
         "  \"stateRoundTrip\":" + report.roundTrip + ",",
         "  \"nonFinite\": " + report.nonFinite + ",",
         "  \"peakDb\":    " + report.peak + ",",
@@ -88,6 +92,30 @@ TEST(CheckVerdict, APassedCheckKeepsEveryFactItsReportGives) {
     EXPECT_FALSE(check.silent);
     EXPECT_DOUBLE_EQ(-11.52, check.peakDb);
     EXPECT_DOUBLE_EQ(0.0042, check.realtimeFactor);
+}
+
+TEST(CheckVerdict, AnEditorsPictureAndSizeAreReadAndAMalformedOneMakesTheAnswerUnreadable) {
+    const std::vector<std::string> stages = {"setup", "process", "restart", "state", "facts", "editor"};
+    SReport pictured;
+    pictured.stage = "editor";
+    pictured.picture = "\"C:\\\\p\\\\pictures\\\\fx.dll-0a1b2c3d.png\"";
+    pictured.editorSize = "640, 480";
+    const SPluginCheck check = heliodrum::JudgeCheckAnswer(Answer(pictured, stages));
+    ASSERT_EQ(ECheckStatus::kPassed, check.status) << (check.problems.empty() ? "" : check.problems[0]);
+    EXPECT_EQ("editor", check.stage);
+    EXPECT_EQ("C:\\p\\pictures\\fx.dll-0a1b2c3d.png", check.picture);
+    EXPECT_EQ(640, check.editorWidth);
+    EXPECT_EQ(480, check.editorHeight);
+
+    for (const char* size : {"-1, 480", "640", "640, 480, 1", ""}) {
+        SReport malformed = pictured;
+        malformed.editorSize = size;
+        const SPluginCheck unread = heliodrum::JudgeCheckAnswer(Answer(malformed, stages));
+        EXPECT_EQ(ECheckStatus::kError, unread.status) << size;
+    }
+    SReport emptyPicture = pictured;
+    emptyPicture.picture = "\"\"";
+    EXPECT_EQ(ECheckStatus::kError, heliodrum::JudgeCheckAnswer(Answer(emptyPicture, stages)).status);
 }
 
 TEST(CheckVerdict, EachAnswerGivesItsStatusProblemsAndStage) {
@@ -137,7 +165,7 @@ TEST(CheckVerdict, EachAnswerGivesItsStatusProblemsAndStage) {
          {"Failed to load library, err=126 (a DLL it depends on is missing)"}},
         {"progress between report lines", interleaved, ECheckStatus::kPassed, "facts", {}},
         {"cut short: the stage its progress named", cutShort, ECheckStatus::kError, "restart",
-         {"unreadable answer: report line 14 '': the report ends early"}},
+         {"unreadable answer: report line 16 '': the report ends early"}},
         {"no report at all", noReport, ECheckStatus::kError, "process",
          {"unreadable answer: the answer holds no report"}},
         {"a report of another format", anotherFormat, ECheckStatus::kError, "facts", {"unreadable answer: ..."}},

@@ -43,7 +43,7 @@ windows() { printf 'Z:%s' "${1//\//\\}"; }
 timeout 600 "$loader" "$bin/heliodrum-scan.exe" --timeout 5 --progress plain --list "$(windows "$work/list.json")" \
   "$(windows "$work/plugins")" </dev/null >"$work/scan.txt" 2>&1 ||
   fail "the scan failed: $(tail -30 "$work/scan.txt")"
-timeout 600 "$loader" "$bin/heliodrum-scan.exe" --timeout 5 --check --check-timeout 10 --progress plain \
+timeout 600 "$loader" "$bin/heliodrum-scan.exe" --timeout 5 --check-editor --check-timeout 10 --progress plain \
   --list "$(windows "$work/checked.json")" "$(windows "$work/checked")" </dev/null >"$work/checked.txt" 2>&1 ||
   fail "the scan with checks failed: $(tail -30 "$work/checked.txt")"
 
@@ -78,6 +78,9 @@ for status in ("passed", "failed", "crashed", "timeout"):
 for e in checked:
     if e["status"] != "ok" and ntpath.basename(e["path"]).startswith("check_"):
         problems.append(f"{name(e)}: its check changed its scan's status to {e['status']}")
+# the check effect's editor is pictured; its size and picture come together
+if not any("picture" in e.get("check", {}) for e in checked):
+    problems.append("no check pictured an editor")
 checked_formats = {e["format"] for e in checked if "check" in e}
 if checked_formats != {"vst2", "vst3", "clap"}:
     problems.append(f"checks of {sorted(checked_formats)} only")

@@ -64,7 +64,10 @@ std::vector<SPluginEntry> SampleEntries() {
     vst3Class.formatReport = {{"format", "vst3"}, {"name", "Delay"}, {"subCategories", {"Fx", "Delay"}}, {"numInputs", 2}};
     heliodrum::SPluginCheck passed;
     passed.status = heliodrum::ECheckStatus::kPassed;
-    passed.stage = "facts";
+    passed.stage = "editor";
+    passed.picture = "C:\\lists\\plugin-editor-pictures\\Delay.vst3-0123ABCD-0a1b2c3d.png";
+    passed.editorWidth = 640;
+    passed.editorHeight = 480;
     passed.sampleRates = {48000, 96000, 44100};
     passed.latency = 64;
     passed.tail = -1;
@@ -128,6 +131,7 @@ TEST(PluginList, RoundTripsEveryFieldThroughValidJson) {
     EXPECT_EQ(-1, check["tail"]);
     EXPECT_EQ(true, check["stateRoundTrip"]);
     EXPECT_DOUBLE_EQ(-11.52, check["peakDb"].get<double>());
+    EXPECT_EQ(nlohmann::json::array({640, 480}), check["editorSize"]);
     EXPECT_FALSE(check.contains("madeThisScan")) << "whether this scan made it is no member of the list";
     EXPECT_TRUE(json["plugins"][3]["check"]["stateRoundTrip"].is_null()) << "never compared";
     EXPECT_TRUE(json["plugins"][3]["check"]["peakDb"].is_null()) << "silent";
@@ -162,6 +166,8 @@ TEST(PluginList, ACheckThatCannotBeReadIsDroppedAndItsEntryKept) {
         {"a peak that is a text", put("peakDb", "loud")},
         {"a round trip that is a number", put("stateRoundTrip", 1)},
         {"no time", [](nlohmann::json& check) { check.erase("seconds"); }},
+        {"a picture without its size", [](nlohmann::json& check) { check.erase("editorSize"); }},
+        {"an editor size of one number", put("editorSize", nlohmann::json::array({640}))},
         {"a check that is a list", [](nlohmann::json& check) { check = nlohmann::json::array(); }},
     };
     for (const auto& test : cases) {

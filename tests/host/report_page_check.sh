@@ -5,7 +5,10 @@
 # for people to look at.
 #
 #   report_page_check.sh x86|x64 sample <report_page_sample.exe> <picture.png> <output folder>
-#     a sample page from made-up entries, names that need escaping among them
+#     a sample page from made-up entries, names that need escaping among them,
+#     with checks of every status and an editor's picture made here; the
+#     page's check filter and the editor's thumbnail are then used by clicks
+#     (report_page_filter.py), with a screenshot of each state kept
 #   report_page_check.sh x86|x64 scan <bin folder> <output folder>
 #     a real scan with --report of plug-ins that fail in the ways a user meets:
 #     a fault in the entry point, a stack overflow, ExitProcess(3), a licence
@@ -31,10 +34,27 @@ case $mode in
     [ -f "$picture" ] || fail "missing $picture"
     rm -rf "$out" && mkdir -p "$out" || fail "cannot use $out"
     page=$out/sample-report.html
-    timeout 240 "$loader" "$program" "$(windows_path "$picture")" "$(windows_path "$page")" \
+    # the editor's picture: 640 x 400, a pattern no other picture has
+    editor=$out/editor.png
+    python3 - "$editor" <<'PY' || fail "cannot write $editor"
+import struct, sys, zlib
+width, height = 640, 400
+rows = b"".join(b"\0" + bytes(v for x in range(width) for v in
+                               ((x * 255 // width), (y * 255 // height), 160 if (x // 40 + y // 40) % 2 else 60))
+                for y in range(height))
+def chunk(kind, data):
+    return struct.pack("!I", len(data)) + kind + data + struct.pack("!I", zlib.crc32(kind + data))
+open(sys.argv[1], "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack("!IIBBBBB", width, height, 8, 2, 0, 0, 0))
+                              + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+PY
+    timeout 240 "$loader" "$program" "$(windows_path "$picture")" "$(windows_path "$editor")" "$(windows_path "$page")" \
       >"$out/sample.log" 2>&1 </dev/null || fail "the sample program failed: $(cat "$out/sample.log")"
     wanted=("Dialog Test Licence" "entry_faults.dll" "a thread the plug-in started"
-            "Enter your serial number to unlock Dialog Test." "Reverb <Hall> & Plate" "Old Chorus (Chorus.dll)")
+            "Enter your serial number to unlock Dialog Test." "Reverb <Hall> & Plate" "Old Chorus (Chorus.dll)"
+            "Checks that did not pass (4)" "not checked" "yes, 640 × 400" "endless"
+            "crashed in process, block 3 (1 frame): access violation reading 0x00000010 in Synth.dll+0x2F10"
+            "Synth.dll+0x2F10 (0x00007FF812342F10)" "the server's own thread" "Comp.vst3+0x1394"
+            '<img src=x onerror=alert(1)> \u202ereversed' "the x64 server could not be started: error 2")
     ;;
   scan)
     bin=$(realpath -m "${3:?bin folder}")
@@ -87,6 +107,7 @@ PY
     )
     [[ $verdict == OK* ]] || fail "list: $verdict (scan output: $out/scan.txt)"
     picture=${verdict#OK }
+    editor=
     wanted=("Dialog Test Licence" "Enter your serial number to unlock Dialog Test." "entry_faults.dll+0x"
             "stack overflow" "the plug-in ended the server process (exit code 3")
     ;;
@@ -102,7 +123,7 @@ browse() {
 browse --dump-dom >"$out/dom.html" || fail "chromium could not render the page (see $out/chromium.log)"
 [ -s "$out/dom.html" ] || fail "chromium gave no DOM (see $out/chromium.log)"
 
-verdict=$(python3 - "$out/dom.html" "$picture" "${wanted[@]}" <<'PY'
+verdict=$(python3 - "$out/dom.html" "$picture" "$editor" "${wanted[@]}" <<'PY'
 import base64, sys
 from html.parser import HTMLParser
 
@@ -127,17 +148,19 @@ page = Page()
 page.feed(open(sys.argv[1], encoding="utf-8").read())
 text = " ".join(page.text)
 picture = open(sys.argv[2], "rb").read()
-problems = [f"the page does not show {wanted!r}" for wanted in sys.argv[3:] if wanted not in text]
+problems = [f"the page does not show {wanted!r}" for wanted in sys.argv[4:] if wanted not in text]
 prefix = "data:image/png;base64,"
 shown = [base64.b64decode(src[len(prefix):]) for src in page.images if src.startswith(prefix)]
 if not shown:
     problems.append(f"no embedded PNG picture among {len(page.images)} <img>")
 elif picture not in shown:
     problems.append("no embedded picture is the picture file")
+if sys.argv[3] and shown.count(open(sys.argv[3], "rb").read()) != 1:
+    problems.append("the editor's picture is not embedded once")
 if page.outside:
     problems.append("the page reaches outside itself: " + ", ".join(page.outside))
 print("FAIL " + "; ".join(problems) if problems else
-      f"OK {len(page.images)} picture(s) and {len(sys.argv) - 3} texts shown")
+      f"OK {len(page.images)} picture(s) and {len(sys.argv) - 4} texts shown")
 PY
 )
 [[ $verdict == OK* ]] || fail "$verdict (page: $page)"
@@ -148,4 +171,10 @@ browse --screenshot="$screenshot" --window-size=1280,2000 --hide-scrollbars >/de
 [ "$(head -c 8 "$screenshot" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] \
   || fail "no screenshot (see $out/chromium.log)"
 rm -rf "$out/profile"
+if [ "$mode" = sample ]; then
+  used=$(python3 "$root/tests/host/report_page_filter.py" "$page" "$out" | tail -1)
+  [[ $used == OK* ]] || fail "by clicks: $used (screenshots in $out)"
+  rm -rf "$out/filter-profile"
+  verdict="$verdict; $used"
+fi
 echo "report page check ($mode): $verdict; screenshot: $screenshot"

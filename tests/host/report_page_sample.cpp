@@ -1,8 +1,11 @@
 // Writes a sample report page for report_page_check.sh: plug-ins of every
 // format and status, a crash on a plug-in's thread, a hang in a dialog with
-// its picture, a hang without a window, an entry whose module file is gone.
+// its picture, a hang without a window, an entry whose module file is gone;
+// checks of every status (a passed one with its editor's picture, a failed
+// one whose problems need escaping, a crash, a hang, one that could not run)
+// beside plug-ins never checked.
 //
-// usage: report_page_sample <picture.png> <page.html>
+// usage: report_page_sample <picture.png> <editor.png> <page.html>
 #include <windows.h>
 
 #include <cstdio>
@@ -43,8 +46,8 @@ SPluginEntry Described(SPluginEntry entry, const std::string& name, const std::s
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: report_page_sample <picture.png> <page.html>\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: report_page_sample <picture.png> <editor.png> <page.html>\n");
         return 2;
     }
     std::vector<SPluginEntry> list = {
@@ -58,6 +61,7 @@ int wmain(int argc, wchar_t** argv) {
         Entry("vst2", "entry_hangs.dll", EScanStatus::kTimeout, 10.0),
         Entry("vst2", "readme.dll", EScanStatus::kUnsupported, 0),
         Described(Entry("vst2", "Old\\Chorus.dll", EScanStatus::kOk, 0.04), "Old Chorus", "Acme"),
+        Described(Entry("vst2", "Acme\\Gain.dll", EScanStatus::kOk, 0.01), "Gain", "Acme"),
     };
     list[9].missing = true;
     list[5].reason = "the server crashed (exit code 9)";
@@ -97,8 +101,67 @@ int wmain(int argc, wchar_t** argv) {
     asleep.text = heliodrum::HangText({}, asleep.waitingIn, "");
     list[7].hang = heliodrum::HangToJson(asleep);
 
+    // the checks: Reverb passed with its editor pictured, Delay passed without
+    // an editor, Synth One crashed, Comp hung, Flanger failed, Old Chorus's
+    // check could not be run; Gain and the failed scans were never checked
+    using heliodrum::ECheckStatus;
+    const auto check = [](ECheckStatus status, const std::string& stage, std::vector<std::string> problems) {
+        heliodrum::SPluginCheck made;
+        made.status = status;
+        made.stage = stage;
+        made.problems = std::move(problems);
+        made.seconds = 2.31;
+        return made;
+    };
+    const auto ranThrough = [](heliodrum::SPluginCheck made, int64_t latency, int64_t tail, int64_t parameters,
+                               bool editor) {
+        made.sampleRates = {48000, 96000, 44100};
+        made.latency = latency;
+        made.tail = tail;
+        made.parameters = parameters;
+        made.editor = editor;
+        made.stateCompared = true;
+        made.stateRoundTrip = true;
+        made.silent = false;
+        made.peakDb = -6.2;
+        made.realtimeFactor = 0.0031;
+        return made;
+    };
+    list[0].check = ranThrough(check(ECheckStatus::kPassed, "editor", {}), 2048, 96000, 24, true);
+    list[0].check->picture = heliodrum::ToUtf8(argv[2]);
+    list[0].check->editorWidth = 640;
+    list[0].check->editorHeight = 400;
+    list[1].check = ranThrough(check(ECheckStatus::kPassed, "facts", {}), 0, -1, 3, false);
+    list[2].check = check(ECheckStatus::kCrashed, "process",
+                          {"crashed in process, block 3 (1 frame): access violation reading 0x00000010 in "
+                           "Synth.dll+0x2F10"});
+    list[2].check->dump = "C:\\dumps\\ScanServer-x64-2026-12-13-08-57-23.mdmp";
+    heliodrum::SCrashDescription checkCrash = crash;
+    checkCrash.kind = "access violation reading 0x00000010";
+    checkCrash.module = "Synth.dll";
+    checkCrash.offset = 0x2F10;
+    checkCrash.address = 0x7FF812342F10;
+    checkCrash.onMainThread = true;
+    checkCrash.text = "access violation reading 0x00000010 in Synth.dll+0x2F10 on the server's own thread";
+    checkCrash.place = "process, block 3 (1 frame)";
+    list[2].check->crash = heliodrum::CrashToJson(checkCrash);
+    list[3].check = check(ECheckStatus::kTimeout, "state",
+                          {"timed out in state after 30 s: the server waits in Comp.vst3+0x1394"});
+    heliodrum::SHangDiagnosis stuck;
+    stuck.waitingIn = "Comp.vst3+0x1394";
+    stuck.dumpPath = "C:\\dumps\\check-hang.mdmp";
+    stuck.text = heliodrum::HangText({}, stuck.waitingIn, "");
+    list[3].check->hang = heliodrum::HangToJson(stuck);
+    list[4].check = ranThrough(check(ECheckStatus::kFailed, "process",
+                                     {"its output held samples that are not finite (NaN or infinity), first in "
+                                      "process, block 3 (1 frame)",
+                                      "<img src=x onerror=alert(1)> \xE2\x80\xAEreversed"}),
+                               128, 0, 7, true);
+    list[4].check->nonFinite = true;
+    list[9].check = check(ECheckStatus::kError, "setup", {"the x64 server could not be started: error 2"});
+
     std::string problem;
-    if (!heliodrum::SaveReportPage(argv[2], heliodrum::ReportPageHtml(list, inputs), problem)) {
+    if (!heliodrum::SaveReportPage(argv[3], heliodrum::ReportPageHtml(list, inputs), problem)) {
         std::fprintf(stderr, "%s\n", problem.c_str());
         return 1;
     }

@@ -219,6 +219,243 @@ TEST(ReportPage, EmbedsTheWindowPicturesItCanRead) {
     EXPECT_EQ(std::string::npos, html.find("src=\"http")) << "nothing from outside the page";
 }
 
+void WriteFile(const std::wstring& path, const std::string& bytes) {
+    FILE* file = _wfopen(path.c_str(), L"wb");
+    ASSERT_NE(nullptr, file);
+    fwrite(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+}
+
+const std::string kTinyPngBytes(reinterpret_cast<const char*>(kTinyPng), sizeof kTinyPng);
+
+SPluginCheck Check(ECheckStatus status, const std::string& stage, std::vector<std::string> problems) {
+    SPluginCheck check;
+    check.status = status;
+    check.stage = stage;
+    check.problems = std::move(problems);
+    return check;
+}
+
+SPluginCheck Facts(SPluginCheck check, int64_t latency, int64_t tail, int64_t parameters, bool editor) {
+    check.sampleRates = {48000, 96000, 44100};
+    check.latency = latency;
+    check.tail = tail;
+    check.parameters = parameters;
+    check.editor = editor;
+    check.stateCompared = true;
+    check.stateRoundTrip = true;
+    check.silent = false;
+    check.peakDb = -11.5;
+    check.realtimeFactor = 0.0042;
+    check.seconds = 2.31;
+    return check;
+}
+
+// Where the entry's row begins and ends in a part of the page.
+std::string RowOf(const std::string& part, const std::string& label) {
+    const size_t at = part.find("<td>" + label);
+    if (at == std::string::npos) return "";
+    const size_t start = part.rfind("<tr", at);
+    return part.substr(start, part.find("</tr>", at) - start);
+}
+
+// A check's detail among the checks that did not pass.
+std::string DetailOf(const std::string& html, const std::string& label) {
+    const std::string part = Section(html, "check-failures");
+    const size_t at = part.find("</span> " + label + "</h3>");
+    if (at == std::string::npos) return "";
+    const size_t start = part.rfind("<div class=\"failure", at);
+    const std::string end = "its row among every plug-in</a></p>\n</div>";
+    return part.substr(start, part.find(end, at) + end.size() - start);
+}
+
+TEST(ReportPage, ShowsEachPluginsCheckInItsRowAndEachFailedCheckInFull) {
+    heliodrum_test::CScratchFolder folder;
+    const std::string editorPicture = ToUtf8(folder.Path() + L"\\Reverb-editor.png");
+    WriteFile(FromUtf8(editorPicture), kTinyPngBytes);
+    const std::string hostile = "<script>alert('x')</script>\xE2\x80\xAE" "evil";
+
+    std::vector<SPluginEntry> list = {Vst2("reverb.dll", "Reverb", "V", EScanStatus::kOk),
+                                      Vst2("flanger.dll", "Flanger", "V", EScanStatus::kOk),
+                                      Vst2("synth.dll", "Synth", "V", EScanStatus::kOk),
+                                      Vst2("sleepy.dll", "Sleepy", "V", EScanStatus::kOk),
+                                      Vst2("plain.dll", "Plain", "V", EScanStatus::kOk),
+                                      Vst2("evil.dll", "Evil", "V", EScanStatus::kOk),
+                                      Vst2("broken.dll", "Broken", "V", EScanStatus::kCrashed)};
+    list[0].check = Facts(Check(ECheckStatus::kPassed, "editor", {}), 64, -1, 12, true);
+    list[0].check->picture = editorPicture;
+    list[0].check->editorWidth = 640;
+    list[0].check->editorHeight = 400;
+    list[1].check = Facts(Check(ECheckStatus::kFailed, "process",
+                                {"its output held samples that are not finite (NaN or infinity), first in process, "
+                                 "block 3 (1 frame)",
+                                 "it reports a latency of -5 samples, less than none"}),
+                          -5, 0, 4, false);
+    list[1].check->nonFinite = true;
+    list[2].check = Check(ECheckStatus::kCrashed, "process",
+                          {"crashed in process, block 3 (1 frame): access violation writing 0x00000000 in "
+                           "synth.dll+0x1A2B"});
+    list[2].check->dump = "C:\\dumps\\ScanServer-x64-check.mdmp";
+    list[2].check->crash = {{"kind", "access violation writing 0x00000000"}, {"module", "synth.dll"},
+                            {"offset", 0x1A2B}, {"address", 0x6FE81A2B}, {"thread", "plug-in"},
+                            {"code", 0xC0000005u}, {"place", "process, block 3 (1 frame)"}};
+    list[3].check = Check(ECheckStatus::kTimeout, "state",
+                          {"timed out in state after 30 s: the server waits in sleepy.dll+0x1394"});
+    list[3].check->hang = {{"text", "the server waits in sleepy.dll+0x1394"}, {"waitingIn", "sleepy.dll+0x1394"},
+                           {"dump", "C:\\dumps\\sleepy-hang.mdmp"}};
+    list[5].check = Facts(Check(ECheckStatus::kFailed, "facts", {hostile, "a second problem"}), 0, 0, 1, false);
+    const std::string html = ReportPageHtml(list, SReportPageInputs());
+    const std::string all = Section(html, "all");
+
+    const struct {
+        const char* label;
+        std::vector<std::string> row;     // in its row among every plug-in
+        std::vector<std::string> detail;  // among the checks that did not pass; none: not there
+    } cases[] = {
+        {"Reverb (reverb.dll)",
+         {" id=\"plugin-0\" data-check=\"passed\">",
+          "<td class=\"check\"><span class=\"status status-passed\">passed</span></td>"
+          "<td class=\"number\">64</td><td class=\"number\">endless</td><td class=\"number\">12</td>"
+          "<td class=\"editor\">yes, 640 \xC3\x97 400<input type=\"checkbox\" class=\"zoom\" id=\"editor-0\">"
+          "<label class=\"zoom\" for=\"editor-0\"",
+          "<img alt=\"the editor of Reverb (reverb.dll)\" src=\"data:image/png;base64," + Base64(kTinyPngBytes) +
+              "\"></label>"},
+         {}},
+        {"Flanger (flanger.dll)",
+         {" data-check=\"failed\">",
+          "<span class=\"status status-failed\">failed</span> in process<div class=\"problem\">its output held "
+          "samples that are not finite (NaN or infinity), first in process, block 3 (1 frame)</div>"
+          "<a href=\"#check-1\">all 2 problems</a></td>",
+          "<td class=\"number\">-5</td><td class=\"number\">0</td><td class=\"number\">4</td>"
+          "<td class=\"editor\">no</td>"},
+         {" id=\"check-1\" data-check=\"failed\">", "<dt>stage</dt><dd>process</dd>",
+          "<li>its output held samples that are not finite", "<li>it reports a latency of -5 samples, less than none</li>",
+          "<dt>output</dt><dd>held samples that are not finite (NaN or infinity)</dd>",
+          "<dt>processed at</dt><dd>48000, 96000, 44100 Hz</dd>", "<dt>state</dt><dd>came back the same</dd>",
+          "<a href=\"#plugin-1\">"}},
+        {"Synth (synth.dll)",
+         {"<span class=\"status status-crashed\">crashed</span> in process<div class=\"problem\">crashed in process, "
+          "block 3 (1 frame): access violation writing 0x00000000 in synth.dll+0x1A2B</div>"
+          "<a href=\"#check-2\">details</a></td>",
+          "title=\"the check ended before it read them\">not reached</td>"},
+         {"<h4>Crash</h4>", "<dt>where</dt><dd class=\"mono\">synth.dll+0x1A2B (0x6FE81A2B)</dd>",
+          "a thread the plug-in started", "0xC0000005", "<dt>during</dt><dd>process, block 3 (1 frame)</dd>", "<dt>crash dump</dt><dd class=\"mono\">C:\\dumps\\ScanServer-x64-check.mdmp"}},
+        {"Sleepy (sleepy.dll)",
+         {"<span class=\"status status-timeout\">timeout</span> in state<div class=\"problem\">timed out in state "
+          "after 30 s: the server waits in sleepy.dll+0x1394</div>"},
+         {"<h4>Hang</h4>", "<dt>waits in</dt><dd class=\"mono\">sleepy.dll+0x1394</dd>", "C:\\dumps\\sleepy-hang.mdmp"}},
+        {"Plain (plain.dll)",
+         {" data-check=\"unchecked\">", "<td class=\"check quiet\">not checked</td><td></td><td></td><td></td><td></td>"},
+         {}},
+        {"Evil (evil.dll)",
+         {"<div class=\"problem\">&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;\\u202eevil</div>"},
+         {"<li>&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;\\u202eevil</li>", "<li>a second problem</li>"}},
+        {"broken.dll", {" data-check=\"unchecked\">", "not checked"}, {}},
+    };
+    for (const auto& test : cases) {
+        const std::string row = RowOf(all, test.label), detail = DetailOf(html, test.label);
+        for (const std::string& piece : test.row) EXPECT_NE(std::string::npos, row.find(piece)) << piece << "\n" << row;
+        EXPECT_EQ(test.detail.empty(), detail.empty()) << test.label << ": a detail only for a check that did not pass";
+        for (const std::string& piece : test.detail)
+            EXPECT_NE(std::string::npos, detail.find(piece)) << piece << "\n" << detail;
+    }
+    EXPECT_NE(std::string::npos, html.find("Checks that did not pass (4)"));
+    EXPECT_EQ(std::string::npos, html.find("<script")) << "no text reaches the page unescaped";
+    EXPECT_EQ(std::string::npos, html.find("\xE2\x80\xAE")) << "no override acts on the page";
+    EXPECT_EQ(1u, [&] {
+        size_t count = 0;
+        for (size_t at = html.find(Base64(kTinyPngBytes)); at != std::string::npos;
+             at = html.find(Base64(kTinyPngBytes), at + 1))
+            ++count;
+        return count;
+    }()) << "the editor's picture is on the page once, opened full size by its checkbox";
+}
+
+TEST(ReportPage, FiltersByCheckWithoutScriptAndLeavesAPageWithoutChecksAsItWas) {
+    std::vector<SPluginEntry> list = {Vst2("a.dll", "A", "V", EScanStatus::kOk), Vst2("b.dll", "B", "V", EScanStatus::kOk),
+                                      Vst2("c.dll", "C", "W", EScanStatus::kOk), Vst2("d.dll", "D", "W", EScanStatus::kTimeout),
+                                      Other("clap", "e.clap", "E", "X", EScanStatus::kOk)};
+    const std::string plain = ReportPageHtml(list, SReportPageInputs());
+    for (const char* piece : {"data-check", "type=\"radio\"", "<th>check</th>", "check-failures", "not checked"})
+        EXPECT_EQ(std::string::npos, plain.find(piece)) << "a page without checks shows none: " << piece;
+
+    list[0].check = Check(ECheckStatus::kPassed, "facts", {});
+    list[1].check = Check(ECheckStatus::kCrashed, "setup", {"crashed in setup"});
+    list[2].check = Check(ECheckStatus::kPassed, "facts", {});
+    list[4].check = Check(ECheckStatus::kError, "setup", {"the x64 server could not be started"});
+    const std::string html = ReportPageHtml(list, SReportPageInputs());
+    EXPECT_EQ(std::string::npos, html.find("<script"));
+    // one choice per check status, the first chosen, all before the page they filter
+    const size_t page = html.find("<div class=\"page\">");
+    ASSERT_NE(std::string::npos, page);
+    const struct {
+        const char* choice;
+        const char* label;
+        int count;  // -1: no count by format (all)
+    } choices[] = {{"all", "all (5)", -1},       {"passed", "passed (2)", 2},     {"failed", "failed (0)", 0},
+                   {"crashed", "crashed (1)", 1}, {"timeout", "timeout (0)", 0},   {"error", "error (1)", 1},
+                   {"unchecked", "not checked (1)", 1}};
+    for (const auto& choice : choices) {
+        const std::string id = std::string("filter-") + choice.choice;
+        const size_t input = html.find("<input type=\"radio\" class=\"filter\" name=\"check-filter\" id=\"" + id + "\"");
+        EXPECT_LT(input, page) << id;
+        EXPECT_NE(std::string::npos, html.find("<label for=\"" + id + "\"")) << id;
+        EXPECT_NE(std::string::npos, html.find(choice.label)) << choice.label;
+        if (choice.count < 0) continue;
+        EXPECT_NE(std::string::npos, html.find("#" + id + ":checked ~ .page [data-check]:not([data-check=\"" +
+                                               choice.choice + "\"])"))
+            << "a rule hides what " << id << " does not show";
+        const std::string counted = "data-check-count=\"" + std::string(choice.choice) + "\">";
+        const size_t at = html.find(counted);
+        EXPECT_EQ(choice.count, at == std::string::npos ? 0 : std::atoi(html.c_str() + at + counted.size()))
+            << choice.choice;
+    }
+    EXPECT_NE(std::string::npos, html.find("id=\"filter-all\" checked>"));
+    // every element that shows one plug-in says its check; each group the statuses it holds
+    for (const char* shown : {"<tr id=\"plugin-0\" data-check=\"passed\">", "<tr id=\"plugin-1\" data-check=\"crashed\">",
+                              "<tr id=\"plugin-3\" data-check=\"unchecked\">", "<tr id=\"plugin-4\" data-check=\"error\">",
+                              "<div class=\"failure timeout\" data-check=\"unchecked\">",
+                              "<div class=\"failure crashed\" id=\"check-1\" data-check=\"crashed\">",
+                              "<div data-checks=\"crashed passed\">\n<h4>V</h4>",
+                              "<div data-checks=\"passed\">\n<h4>W</h4>",
+                              "<div data-checks=\"unchecked\">\n<h4>(no vendor named)</h4>",
+                              "<div data-checks=\"crashed passed unchecked\">\n<h3>vst2</h3>"})
+        EXPECT_NE(std::string::npos, html.find(shown)) << shown;
+    const std::string slowest = Section(html, "slowest");
+    EXPECT_NE(std::string::npos, slowest.find("<tr data-check=\"crashed\">")) << slowest;
+}
+
+TEST(ReportPage, SaysWhyAnEditorPictureIsNotThere) {
+    heliodrum_test::CScratchFolder folder;
+    const std::string png = ToUtf8(folder.Path() + L"\\editor.png"), text = ToUtf8(folder.Path() + L"\\text.png");
+    WriteFile(FromUtf8(png), kTinyPngBytes);
+    WriteFile(FromUtf8(text), "not a picture");
+    const struct {
+        std::string picture;
+        size_t largest;
+        std::string shown;
+    } cases[] = {
+        {png, 1000, "src=\"data:image/png;base64," + Base64(kTinyPngBytes) + "\""},
+        {png, 10, "<p class=\"picture-problem\">picture of " + std::to_string(kTinyPngBytes.size()) +
+                    " bytes left out: <span class=\"path\">" + png},
+        {text, 1000, "<p class=\"picture-problem\">not a PNG picture: <span class=\"path\">" + text},
+        {png + ".gone", 1000, "<p class=\"picture-problem\">picture not found: <span class=\"path\">" + png + ".gone"},
+    };
+    for (const auto& test : cases) {
+        SPluginEntry entry = Vst2("a.dll", "A", "V", EScanStatus::kOk);
+        entry.check = Facts(Check(ECheckStatus::kPassed, "editor", {}), 0, 0, 3, true);
+        entry.check->picture = test.picture;
+        entry.check->editorWidth = 300;
+        entry.check->editorHeight = 200;
+        SReportPageInputs inputs;
+        inputs.largestPicture = test.largest;
+        const std::string row = RowOf(Section(ReportPageHtml({entry}, inputs), "all"), "A (a.dll)");
+        EXPECT_NE(std::string::npos, row.find("<td class=\"editor\">yes, 300 \xC3\x97 200")) << row;
+        EXPECT_NE(std::string::npos, row.find(test.shown)) << row;
+        EXPECT_EQ(test.largest > 100 && test.picture == png, row.find("<img") != std::string::npos) << row;
+    }
+}
+
 TEST(ReportPage, ShowsTheFilesItNamesTheWayItIsToldTo) {
     SPluginEntry crashed = Vst2("crash.dll", "C", "", EScanStatus::kCrashed);
     crashed.dump = "C:\\dumps\\d.mdmp";
