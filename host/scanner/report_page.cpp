@@ -39,6 +39,7 @@ h4 { font-size: 14px; margin: 14px 0 4px; color: #4a4f57; }
 table { border-collapse: collapse; background: #fff; margin: 6px 0 12px; }
 th, td { border: 1px solid #d8dbe0; padding: 4px 10px; text-align: left; vertical-align: top; }
 th { background: #eef0f3; font-weight: 600; }
+td.label { overflow-wrap: anywhere; min-width: 12em; }
 td.number, th.number { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
 .status { display: inline-block; border-radius: 3px; padding: 0 6px; font-size: 12px; font-weight: 600; color: #fff; background: #6b7280; }
 .status-ok { background: #2f855a; }
@@ -270,6 +271,22 @@ struct SPageEntries {
 
 // The check filter's value of an entry that has no check.
 const char kUnchecked[] = "unchecked";
+// The value of a module's own entry when its plug-ins have entries of their
+// own, which are what is checked: no check is owed to it, so it is counted
+// under no check status and shown only when every plug-in is.
+const char kModuleOfPlugins[] = "module";
+
+// A VST3 or CLAP module's own entry, or a VST 2 shell's (category 10).
+bool IsModuleOfPlugins(const Json& entry) {
+    const auto subId = entry.find("subId");
+    if (subId != entry.end() && subId->is_string()) return false;
+    const std::string format = Text(entry, "format");
+    if (format == "vst3" || format == "clap") return true;
+    const auto report = entry.find("report");
+    if (report == entry.end() || !report->is_object()) return false;
+    const auto category = report->find("category");
+    return category != report->end() && category->is_number_integer() && category->get<int64_t>() == 10;
+}
 
 const Json& CheckOf(const Json& entry) {
     static const Json none;
@@ -280,7 +297,7 @@ const Json& CheckOf(const Json& entry) {
 // "passed", "failed", ..., or kUnchecked: the value the check filter matches.
 std::string CheckStatusOf(const Json& entry) {
     const Json& check = CheckOf(entry);
-    if (!check.is_object()) return kUnchecked;
+    if (!check.is_object()) return IsModuleOfPlugins(entry) ? kModuleOfPlugins : kUnchecked;
     const std::string status = Text(check, "status");
     return status.empty() ? "unknown" : status;
 }
@@ -356,7 +373,10 @@ std::string Thumbnail(const Json& entry, size_t number, const SReportPageInputs&
 // with a link to the check's detail; or a quiet "not checked".
 std::string CheckCell(const Json& entry, size_t number) {
     const Json& check = CheckOf(entry);
-    if (!check.is_object()) return "<td class=\"check quiet\">not checked</td>";
+    if (!check.is_object())
+        return IsModuleOfPlugins(entry)
+                   ? "<td class=\"check quiet\" title=\"its plug-ins are checked one by one\">its plug-ins are</td>"
+                   : "<td class=\"check quiet\">not checked</td>";
     const std::string status = CheckStatusOf(entry);
     std::string cell = "<td class=\"check\">" + StatusBadge(status);
     if (status != "passed") {
@@ -580,6 +600,7 @@ void CheckSummaryPart(std::string& html, const std::vector<const Json*>& entries
     std::map<std::pair<std::string, std::string>, size_t> counts;
     for (const Json* entry : entries) {
         const std::string status = CheckStatusOf(*entry), format = Text(*entry, "format");
+        if (status == kModuleOfPlugins) continue;
         statuses.insert(status);
         formats.insert(format);
         ++counts[{status, format}];
@@ -616,8 +637,9 @@ void SlowestPart(std::string& html, std::vector<const Json*> entries, const SPag
                 "</td><td>" + EscapeHtml(Text(entry, "format") + " " + Text(entry, "architecture")) + "</td><td>" +
                 StatusBadge(Text(entry, "status")) + "</td>" +
                 (!page.checks                 ? ""
-                 : CheckOf(entry).is_object() ? "<td>" + StatusBadge(CheckStatusOf(entry)) + "</td>"
-                                              : "<td class=\"quiet\">not checked</td>") +
+                 : CheckOf(entry).is_object()  ? "<td>" + StatusBadge(CheckStatusOf(entry)) + "</td>"
+                 : IsModuleOfPlugins(entry) ? "<td class=\"quiet\">its plug-ins are</td>"
+                                            : "<td class=\"quiet\">not checked</td>") +
                 "</tr>\n";
     }
     html += "</table>\n";
@@ -660,7 +682,7 @@ void EveryPluginPart(std::string& html, const SPageEntries& page, const SReportP
                 html += RowClass(*entry, page.checks ? " id=\"plugin-" + std::to_string(number) + "\"" +
                                                            CheckAttribute(*entry, page)
                                                      : "") +
-                        "<td>" + EscapeHtml(LabelOf(*entry)) + MissingMark(*entry) + "</td><td>" +
+                        "<td class=\"label\">" + EscapeHtml(LabelOf(*entry)) + MissingMark(*entry) + "</td><td>" +
                         EscapeHtml(Text(*entry, "architecture")) + "</td><td>" + StatusBadge(Text(*entry, "status")) +
                         "</td>" + (page.checks ? CheckCell(*entry, number) + FactCells(*entry, number, extra) : "") +
                         "<td>" + EscapeHtml(Text(Report(*entry), "version")) + "</td><td class=\"number\">" +

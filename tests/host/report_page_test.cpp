@@ -137,10 +137,10 @@ TEST(ReportPage, GreysMarksAndCountsTheEntriesWhoseFileIsGone) {
         const char* rowStart;
         bool marked;
     } rows[] = {
-        {"all", "Here (here.dll)", "<tr><td>", false},
-        {"all", "Gone (gone.dll)", "<tr class=\"missing\"><td>", true},
-        {"all", "broke.dll", "<tr class=\"missing\"><td>", true},
-        {"all", "Old (old.clap)", "<tr class=\"missing\"><td>", true},
+        {"all", "Here (here.dll)", "<tr><td class=\"label\">", false},
+        {"all", "Gone (gone.dll)", "<tr class=\"missing\"><td class=\"label\">", true},
+        {"all", "broke.dll", "<tr class=\"missing\"><td class=\"label\">", true},
+        {"all", "Old (old.clap)", "<tr class=\"missing\"><td class=\"label\">", true},
         {"slowest", "Gone (gone.dll)", "<tr class=\"missing\"><td class=\"number\">3.000 s</td><td>", true},
         {"slowest", "Here (here.dll)", "<tr><td class=\"number\">2.000 s</td><td>", false},
         {"failures", "broke.dll", "<div class=\"failure crashed missing\">\n<h3><span class=\"status status-crashed\">"
@@ -253,7 +253,8 @@ SPluginCheck Facts(SPluginCheck check, int64_t latency, int64_t tail, int64_t pa
 
 // Where the entry's row begins and ends in a part of the page.
 std::string RowOf(const std::string& part, const std::string& label) {
-    const size_t at = part.find("<td>" + label);
+    size_t at = part.find("<td class=\"label\">" + label);
+    if (at == std::string::npos) at = part.find("<td>" + label);
     if (at == std::string::npos) return "";
     const size_t start = part.rfind("<tr", at);
     return part.substr(start, part.find("</tr>", at) - start);
@@ -281,7 +282,14 @@ TEST(ReportPage, ShowsEachPluginsCheckInItsRowAndEachFailedCheckInFull) {
                                       Vst2("sleepy.dll", "Sleepy", "V", EScanStatus::kOk),
                                       Vst2("plain.dll", "Plain", "V", EScanStatus::kOk),
                                       Vst2("evil.dll", "Evil", "V", EScanStatus::kOk),
-                                      Vst2("broken.dll", "Broken", "V", EScanStatus::kCrashed)};
+                                      Vst2("broken.dll", "Broken", "V", EScanStatus::kCrashed),
+                                      Vst2("bundle.vst3", "Bundle", "V", EScanStatus::kOk),
+                                      Vst2("opens.dll", "Opens", "V", EScanStatus::kOk)};
+    // a module's own entry beside its plug-ins' is owed no check
+    list[7].format = heliodrum::EModuleFormat::kVst3;
+    // its report never came: the facts it had read are not known
+    list[8].check = Check(ECheckStatus::kCrashed, "editor",
+                          {"crashed in editor, opening: access violation writing 0x00000000 in opens.dll+0x10"});
     list[0].check = Facts(Check(ECheckStatus::kPassed, "editor", {}), 64, -1, 12, true);
     list[0].check->picture = editorPicture;
     list[0].check->editorWidth = 640;
@@ -351,6 +359,8 @@ TEST(ReportPage, ShowsEachPluginsCheckInItsRowAndEachFailedCheckInFull) {
          {"<div class=\"problem\">&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;\\u202eevil</div>"},
          {"<li>&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;\\u202eevil</li>", "<li>a second problem</li>"}},
         {"broken.dll", {" data-check=\"unchecked\">", "not checked"}, {}},
+        {"bundle.vst3", {" data-check=\"module\">", "its plug-ins are</td>"}, {}},
+        {"Opens (opens.dll)", {" data-check=\"crashed\">", "not reached</td>"}, {"<dt>stage</dt><dd>editor</dd>"}},
     };
     for (const auto& test : cases) {
         const std::string row = RowOf(all, test.label), detail = DetailOf(html, test.label);
@@ -359,7 +369,8 @@ TEST(ReportPage, ShowsEachPluginsCheckInItsRowAndEachFailedCheckInFull) {
         for (const std::string& piece : test.detail)
             EXPECT_NE(std::string::npos, detail.find(piece)) << piece << "\n" << detail;
     }
-    EXPECT_NE(std::string::npos, html.find("Checks that did not pass (4)"));
+    EXPECT_NE(std::string::npos, html.find("Checks that did not pass (5)"));
+    EXPECT_NE(std::string::npos, html.find("not checked (2)")) << "the module's own entry is no plug-in left unchecked";
     EXPECT_EQ(std::string::npos, html.find("<script")) << "no text reaches the page unescaped";
     EXPECT_EQ(std::string::npos, html.find("\xE2\x80\xAE")) << "no override acts on the page";
     EXPECT_EQ(1u, [&] {
