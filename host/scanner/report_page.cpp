@@ -39,7 +39,9 @@ h4 { font-size: 14px; margin: 14px 0 4px; color: #4a4f57; }
 table { border-collapse: collapse; background: #fff; margin: 6px 0 12px; }
 th, td { border: 1px solid #d8dbe0; padding: 4px 10px; text-align: left; vertical-align: top; }
 th { background: #eef0f3; font-weight: 600; }
-td.label { overflow-wrap: anywhere; min-width: 12em; }
+td.label { overflow-wrap: anywhere; min-width: 10em; }
+td.path { min-width: 12em; }
+td.check { max-width: 18em; overflow-wrap: anywhere; }
 td.number, th.number { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
 .status { display: inline-block; border-radius: 3px; padding: 0 6px; font-size: 12px; font-weight: 600; color: #fff; background: #6b7280; }
 .status-ok { background: #2f855a; }
