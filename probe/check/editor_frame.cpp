@@ -171,9 +171,22 @@ bool CEditorFrame::Copy(CFramePixels& pixels, CWideString& problem) const {
     return copied;
 }
 
+namespace {
+
+// DestroyWindow hides a visible window first, and under Wine's X11 driver
+// hiding a window it counts as managed waits for a window manager to confirm
+// it, up to 2 s on a display without one (as the badge's teardown found): a
+// window no longer marked visible is destroyed at once, its X window with it.
+void DestroyUnseen(HWND window) {
+    SetWindowLongPtrW(window, GWL_STYLE, GetWindowLongPtrW(window, GWL_STYLE) & ~static_cast<LONG_PTR>(WS_VISIBLE));
+    DestroyWindow(window);
+}
+
+}  // namespace
+
 void CEditorFrame::Destroy() {
     if (m_window) {
-        DestroyWindow(m_window);
+        DestroyUnseen(m_window);
         m_window = nullptr;
     }
     SWindowsFound now;
@@ -181,7 +194,7 @@ void CEditorFrame::Destroy() {
     for (int i = 0; i < now.count; ++i) {
         if (WasThereBefore(now.windows[i]) || !IsWindow(now.windows[i])) continue;
         LogWarning(L"The editor left a window behind; it is closed\n");
-        DestroyWindow(now.windows[i]);
+        DestroyUnseen(now.windows[i]);
     }
 }
 
