@@ -122,7 +122,6 @@ void CompleteScanOptions(SScanOptions& options) {
     if (options.dumpFolder.empty()) options.dumpFolder = FolderOf(options.listPath) + L"\\plugin-scan-dumps";
     options.dumpFolder = FullPath(options.dumpFolder);
     if (!options.reportPath.empty()) options.reportPath = FullPath(options.reportPath);
-    if (!options.pictureFolder.empty()) options.pictureFolder = FullPath(options.pictureFolder);
 }
 
 void StopRunningScan() {
@@ -227,9 +226,7 @@ SScanRun RunScan(const SScanOptions& options, const SScanHooks& hooks) {
     poolOptions.check = planOptions.check;
     poolOptions.checkTimeoutSeconds = options.checkTimeoutSeconds;
     if (pictures) {
-        poolOptions.pictureFolder = options.pictureFolder.empty()
-                                        ? FolderOf(options.listPath) + L"\\plugin-editor-pictures"
-                                        : options.pictureFolder;
+        poolOptions.pictureFolder = FolderOf(options.listPath) + L"\\plugin-editor-pictures";
         poolOptions.editorTimeoutSeconds = options.editorTimeoutSeconds;
     }
     CScanPool pool(poolOptions);

@@ -37,11 +37,10 @@ struct SScanOptions {
     bool recheck = false;
     double checkTimeoutSeconds = 30;
     // The check also opens each plug-in's editor and keeps a picture of it
-    // in `pictureFolder` (empty: "plugin-editor-pictures" next to the list); the editor
-    // has a time of its own. Implies `check`.
+    // in "plugin-editor-pictures" next to the list; the editor has a time of
+    // its own. Implies `check`.
     bool checkEditor = false;
     double editorTimeoutSeconds = 10;
-    std::wstring pictureFolder;
     EProgressStyle progress = EProgressStyle::kAuto;
     bool help = false;
     // With no folder named: the places plug-ins are installed to
