@@ -2,10 +2,10 @@
 
 #include <cstdint>
 #include <mutex>
-#include <vector>
 
 #include "badge/gdiplus_api.h"
 #include "badge/gdiplus_session.h"
+#include "badge/png_file.h"
 #include "host/files_and_texts/utf8_text.h"
 #include "toolkit/scoped_handle.h"
 
@@ -13,29 +13,12 @@ namespace heliodrum {
 
 namespace {
 
-namespace gdip = Gdiplus::DllExports;
-
 // Larger windows than this are not pictured (a damaged rectangle, not a dialog).
 constexpr LONG kMostPictureSide = 8192;
 
 // GDI+ for the time of one picture. Workers of the pool may look at hung
 // servers at the same time; startup and shutdown are kept apart from each other.
 std::mutex g_gdiplusLock;
-
-bool PngEncoder(CLSID& encoder) {
-    UINT count = 0, size = 0;
-    if (gdip::GdipGetImageEncodersSize(&count, &size) != Gdiplus::Ok || size == 0) return false;
-    std::vector<uint8_t> buffer(size);
-    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-    if (gdip::GdipGetImageEncoders(count, size, codecs) != Gdiplus::Ok) return false;
-    for (UINT i = 0; i < count; ++i) {
-        if (codecs[i].MimeType && std::wstring(codecs[i].MimeType) == L"image/png") {
-            encoder = codecs[i].Clsid;
-            return true;
-        }
-    }
-    return false;
-}
 
 // Without a window manager (Wine on a bare X server, as in the test session)
 // nobody draws a window's frame and title bar: the screen shows black there.
@@ -68,16 +51,13 @@ void DrawMissingFrame(HWND window, HDC picture, const uint32_t* pixels, LONG lef
 bool SavePixelsAsPng(void* pixels, LONG width, LONG height, const std::wstring& path, std::string& problem) {
     const std::lock_guard<std::mutex> hold(g_gdiplusLock);
     const CGdiplusSession gdiplus;
-    CLSID encoder;
-    if (!gdiplus.IsStarted() || !PngEncoder(encoder)) {
+    const int status = gdiplus.IsStarted()
+                           ? SavePixelsToPngFile(static_cast<const uint32_t*>(pixels), width, height, path.c_str())
+                           : kNoPngEncoder;
+    if (status == kNoPngEncoder) {
         problem = "GDI+ offers no PNG encoder";
         return false;
     }
-    Gdiplus::GpBitmap* image = nullptr;
-    Gdiplus::GpStatus status = gdip::GdipCreateBitmapFromScan0(width, height, width * 4, PixelFormat32bppRGB,
-                                                               static_cast<BYTE*>(pixels), &image);
-    if (status == Gdiplus::Ok) status = gdip::GdipSaveImageToFile(image, path.c_str(), &encoder, nullptr);
-    if (image) gdip::GdipDisposeImage(image);
     if (status != Gdiplus::Ok) {
         problem = "GDI+ could not write " + ToUtf8(path) + " (status " + std::to_string(status) + ")";
         return false;
