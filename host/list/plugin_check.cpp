@@ -112,8 +112,10 @@ bool CheckFromJson(const Json& json, SPluginCheck& check) {
 }
 
 bool OwesPicture(const SPluginCheck& check) {
-    return check.editor && check.picture.empty() && check.stage != pipe_protocol::kStageEditor &&
-           (check.status == ECheckStatus::kPassed || check.status == ECheckStatus::kFailed);
+    // a passed check got past its editor: its picture may have been deleted since
+    return check.editor && check.picture.empty() &&
+           (check.status == ECheckStatus::kPassed ||
+            (check.status == ECheckStatus::kFailed && check.stage != pipe_protocol::kStageEditor));
 }
 
 bool IsCheckable(const SPluginEntry& entry) {

@@ -81,8 +81,9 @@ bool CheckFromJson(const nlohmann::json& json, SPluginCheck& check);
 
 // Whether a check kept from an earlier scan lacks the editor picture a scan
 // that pictures editors would take: the plug-in has an editor, its check got
-// as far as opening it, and no picture was taken (checked without pictures,
-// or without a display). An editor that crashed or hung is not asked again.
+// as far as opening it, and no picture is there (checked without pictures or
+// without a display, or the picture deleted since). An editor that would not
+// open, crashed or hung is not asked again.
 bool OwesPicture(const SPluginCheck& check);
 
 // Whether an entry is one plug-in a server can check: its scan is ok and it

@@ -16,6 +16,7 @@
 #include "host/servers/display_presence.h"
 #include "host/scanner/scan_events.h"
 #include "host/scanner/list_checkpoint.h"
+#include "host/scanner/editor_picture_files.h"
 #include "host/scanner/scan_pool.h"
 #include "host/servers/server_process.h"
 #include "host/files_and_texts/file_presence.h"
@@ -170,6 +171,8 @@ SScanRun RunScan(const SScanOptions& options, const SScanHooks& hooks) {
     std::vector<SPluginEntry> previous;
     std::string problem;
     if (!LoadListOrSetAside(options.listPath, previous, warn)) previous.clear();
+    // a picture deleted since is named no more, and owed again by a scan that takes them
+    ForgetMissingPictures(previous);
 
     std::vector<std::string> problems;
     std::vector<SModuleFile> found = DiscoverModules(options.folders, problems);
@@ -226,7 +229,7 @@ SScanRun RunScan(const SScanOptions& options, const SScanHooks& hooks) {
     poolOptions.check = planOptions.check;
     poolOptions.checkTimeoutSeconds = options.checkTimeoutSeconds;
     if (pictures) {
-        poolOptions.pictureFolder = FolderOf(options.listPath) + L"\\plugin-editor-pictures";
+        poolOptions.pictureFolder = EditorPictureFolder(options.listPath);
         poolOptions.editorTimeoutSeconds = options.editorTimeoutSeconds;
     }
     CScanPool pool(poolOptions);
@@ -275,6 +278,11 @@ SScanRun RunScan(const SScanOptions& options, const SScanHooks& hooks) {
             warn("error: the list could not be written to " + Shown(options.listPath) + ": " + problem +
                 "; this scan's results are not saved\n");
             run.exitCode = 1;
+        } else {
+            // the list as this scan found it, and as another scan or this
+            // one's checkpoints left it
+            RemoveUnlistedPictures(previous, run.list, options.listPath);
+            RemoveUnlistedPictures(current, run.list, options.listPath);
         }
     }
     run.facts.seconds = static_cast<double>(GetTickCount64() - start) / 1000.0;

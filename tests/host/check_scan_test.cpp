@@ -247,7 +247,8 @@ TEST(CheckScan, AnUnchangedModuleKeepsItsChecksAndIsCheckedOnlyWhenOwedThem) {
 // With editors pictured, each plug-in's picture lies in a folder next to the
 // list; an editor that hangs has a time of its own, far shorter than the
 // check's; a check kept from a scan without pictures is made again once, and
-// then kept with its picture.
+// then kept with its picture; a picture deleted by hand is taken again, and
+// the picture of a module that is gone goes with it.
 TEST(CheckScan, EditorsArePicturedBesideTheListAndAHungEditorHasATimeOfItsOwn) {
     CScanFolder folder;
     folder.Copy("check_well_behaved", L"a_well_behaved.dll");
@@ -256,22 +257,39 @@ TEST(CheckScan, EditorsArePicturedBesideTheListAndAHungEditorHasATimeOfItsOwn) {
     options.check = true;
     options.checkTimeoutSeconds = kCheckTimeoutSeconds;
     options.editorTimeoutSeconds = kHangingCheckTimeoutSeconds;
+    enum class EBefore { kNothing, kDeletePicture, kRemoveModule };
     const struct {
         const char* what;
+        EBefore before;
         bool editor;
         size_t checks;  // check-finished events
     } steps[] = {
-        {"--check", false, 2},
-        {"--check-editor: the kept checks lack their pictures", true, 2},
-        {"--check-editor again: kept, pictures and all", true, 0},
+        {"--check", EBefore::kNothing, false, 2},
+        {"--check-editor: the kept checks lack their pictures", EBefore::kNothing, true, 2},
+        {"--check-editor again: kept, pictures and all", EBefore::kNothing, true, 0},
+        {"--check-editor after the picture was deleted", EBefore::kDeletePicture, true, 1},
+        {"the module removed", EBefore::kRemoveModule, true, 0},
     };
+    std::wstring lastPicture;
     for (const auto& step : steps) {
+        if (step.before == EBefore::kDeletePicture) {
+            ASSERT_TRUE(DeleteFileW(lastPicture.c_str()));
+        }
+        if (step.before == EBefore::kRemoveModule) {
+            ASSERT_TRUE(DeleteFileW((folder.Plugins() + L"\\a_well_behaved.dll").c_str()));
+        }
         options.checkEditor = step.editor;
         SEventsSeen seen;
         const heliodrum::SScanRun run = Scan(options, seen);
         ASSERT_EQ(0, run.exitCode) << step.what;
         EXPECT_EQ(step.checks, seen.Of("check-finished").size()) << step.what;
         const auto named = ByName(run.list);
+        if (step.before == EBefore::kRemoveModule) {
+            EXPECT_EQ(0u, named.count("a_well_behaved.dll")) << step.what;
+            EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(lastPicture.c_str()))
+                << step.what << ": a picture no entry names is removed";
+            continue;
+        }
         const SPluginEntry& good = named.at("a_well_behaved.dll");
         ExpectPassed(good, step.what);
         const SPluginEntry& hangs = named.at("b_editor_hangs.dll");
@@ -284,10 +302,11 @@ TEST(CheckScan, EditorsArePicturedBesideTheListAndAHungEditorHasATimeOfItsOwn) {
         EXPECT_EQ("editor", good.check->stage) << step.what;
         EXPECT_EQ(400, good.check->editorWidth);
         EXPECT_EQ(240, good.check->editorHeight);
-        const std::wstring picture = heliodrum::FromUtf8(good.check->picture);
-        EXPECT_EQ(0u, picture.find(folder.Output() + L"\\plugin-editor-pictures\\a_well_behaved.dll-")) << step.what;
+        lastPicture = heliodrum::FromUtf8(good.check->picture);
+        EXPECT_EQ(0u, lastPicture.find(folder.Output() + L"\\plugin-editor-pictures\\a_well_behaved.dll-"))
+            << step.what;
         SPicture taken;
-        ASSERT_TRUE(ReadPngPicture(picture, taken)) << step.what;
+        ASSERT_TRUE(ReadPngPicture(lastPicture, taken)) << step.what;
         EXPECT_EQ(400, taken.width);
         EXPECT_LT(1u, taken.Colours()) << "a picture of what the editor drew";
 

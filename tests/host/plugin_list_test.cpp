@@ -185,6 +185,38 @@ TEST(PluginList, ACheckThatCannotBeReadIsDroppedAndItsEntryKept) {
     }
 }
 
+// A kept check is owed its editor's picture when the editor was, or would
+// have been, opened and shown: never again after the editor itself failed.
+TEST(PluginList, AKeptCheckOwesAPictureOnlyWhenItsEditorDidNotFail) {
+    using heliodrum::ECheckStatus;
+    const struct {
+        const char* what;
+        ECheckStatus status;
+        const char* stage;
+        bool editor;
+        const char* picture;
+        bool owed;
+    } cases[] = {
+        {"passed, pictured", ECheckStatus::kPassed, "editor", true, "C:\\p.png", false},
+        {"passed without pictures", ECheckStatus::kPassed, "facts", true, "", true},
+        {"passed, its picture deleted since", ECheckStatus::kPassed, "editor", true, "", true},
+        {"passed, no editor", ECheckStatus::kPassed, "facts", false, "", false},
+        {"failed before its editor", ECheckStatus::kFailed, "process", true, "", true},
+        {"its editor would not open", ECheckStatus::kFailed, "editor", true, "", false},
+        {"its editor crashed", ECheckStatus::kCrashed, "editor", true, "", false},
+        {"its editor hung", ECheckStatus::kTimeout, "editor", true, "", false},
+        {"crashed before its editor", ECheckStatus::kCrashed, "process", true, "", false},
+    };
+    for (const auto& c : cases) {
+        heliodrum::SPluginCheck check;
+        check.status = c.status;
+        check.stage = c.stage;
+        check.editor = c.editor;
+        check.picture = c.picture;
+        EXPECT_EQ(c.owed, heliodrum::OwesPicture(check)) << c.what;
+    }
+}
+
 TEST(PluginList, AModuleFileIsGoneWhenTheFileAServerLoadsIsNotThere) {
     CScratchFolder folder;
     const std::string root = heliodrum::ToUtf8(folder.Path());
