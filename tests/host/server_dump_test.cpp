@@ -148,9 +148,10 @@ TEST(ServerDump, AStackOverflowIsNamedAsOneOnEveryArchitecture) {
 }
 
 // A fast fail ends the process at once where the system handles it (Windows,
-// the 64-bit Wine): no dump, and the exit code says why. Under the x86
-// emulator it reaches the filter as an illegal instruction at the `int 0x29`,
-// which the dump's note names as a fast fail in the plug-in's module.
+// the 64-bit Wine, newer x86 emulators): no dump, and the exit code says why.
+// Under older x86 emulators it reaches the filter as an illegal instruction
+// at the `int 0x29`, which the dump's note names as a fast fail in the
+// plug-in's module.
 TEST(ServerDump, AFastFailIsNamedWithOrWithoutADump) {
     CScratchFolder folder;
     auto server = StartWithRequest("entry_fast_fails", folder.Path());
@@ -165,14 +166,15 @@ TEST(ServerDump, AFastFailIsNamedWithOrWithoutADump) {
     heliodrum::JudgeCrash(lines, end.exited, end.exitCode, end.dump, crash, entry);
     std::printf("entry_fast_fails (%s): %s\n", BuildArch().c_str(), entry.reason.c_str());
     if (BuildArch() == "x64") {
-        EXPECT_EQ(0xC0000409u, end.exitCode);
         EXPECT_TRUE(end.dump.empty());
+    }
+    if (end.dump.empty()) {
+        EXPECT_EQ(0xC0000409u, end.exitCode);
         EXPECT_EQ("the plug-in ended the server process (exit code 0xC0000409: a fast fail or failed security check: "
                   "the plug-in ended the process at once, before any handler could write a dump); no dump was written",
                   entry.reason);
     } else {
         EXPECT_EQ(9u, end.exitCode);
-        ASSERT_FALSE(end.dump.empty());
         ASSERT_TRUE(crash.readable) << crash.problem;
         EXPECT_EQ(0u, entry.reason.find("a fast fail (the plug-in ended the process at once) in entry_fast_fails.dll+0x"))
             << entry.reason;
