@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "probe/clap/clap_interface.h"
+#include "tests/plugins/test_editor_look.h"
 
 constexpr uint32_t kTestClapMaxPlugins = 12;
 constexpr uint32_t kTestClapMaxPorts = 4;
@@ -55,14 +56,8 @@ enum class ETestClapFault {
     kGuiCreateRefuses,    // gui create answers false (is_api_supported says yes to win32)
 };
 
-// What the kit's editor paints, as 0xRRGGBB: the field, the band across its
-// top 40 pixels, and a 60 x 60 square whose top left corner is at 200, 100.
-struct STestClapEditorColours {
-    uint32_t field = 0x20A040;
-    uint32_t band = 0xF0F0F0;
-    uint32_t square = 0x8030C0;
-};
-constexpr STestClapEditorColours kTestClapEditorColours{};
+// What the kit's editor paints: a green field, a light band, a purple square.
+constexpr STestEditorLook kTestClapEditorColours{0x20A040, 0xF0F0F0, 0x8030C0, 200, 100};
 
 // No features at all: just the terminating null.
 extern const char* const kTestClapNoFeatures[];

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/plugins/clap/clap_kit_instance.h"
+#include "tests/plugins/test_editor_window.h"
 
 namespace {
 
@@ -319,59 +320,14 @@ constexpr uint32_t kGuiFullWidth = 320;
 constexpr uint32_t kGuiFullHeight = 200;
 constexpr wchar_t kGuiWindowClass[] = L"HeliodrumTestClapEditor";
 
-void FillRgb(HDC dc, const RECT& rect, uint32_t rgb) {
-    if (HBRUSH brush = CreateSolidBrush(RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF))) {
-        FillRect(dc, &rect, brush);
-        DeleteObject(brush);
-    }
-}
-
-LRESULT CALLBACK GuiWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_ERASEBKGND: return 1;  // WM_PAINT covers every pixel
-        case WM_PAINT: {
-            PAINTSTRUCT paint;
-            HDC dc = BeginPaint(window, &paint);
-            RECT client;
-            GetClientRect(window, &client);
-            FillRgb(dc, client, kTestClapEditorColours.field);
-            RECT band = client;
-            band.bottom = 40;
-            FillRgb(dc, band, kTestClapEditorColours.band);
-            const RECT square = {200, 100, 260, 160};
-            FillRgb(dc, square, kTestClapEditorColours.square);
-            EndPaint(window, &paint);
-            return 0;
-        }
-        default: return DefWindowProcW(window, message, wParam, lParam);
-    }
-}
-
-HINSTANCE ThisModule() {
-    HMODULE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&GuiWindowProc), &module);
-    return module;
-}
-
-// The class is the module's own while a window of it lives, so that nothing
-// of it is left once the host frees the module.
 HWND OpenGuiWindow(HWND parent, uint32_t width, uint32_t height) {
-    WNDCLASSW windowClass;
-    std::memset(&windowClass, 0, sizeof windowClass);
-    windowClass.lpfnWndProc = &GuiWindowProc;
-    windowClass.hInstance = ThisModule();
-    windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    windowClass.lpszClassName = kGuiWindowClass;
-    RegisterClassW(&windowClass);  // may be registered already by another instance's open editor
-    return CreateWindowExW(0, kGuiWindowClass, L"Test CLAP Editor", WS_CHILD | WS_CLIPSIBLINGS, 0, 0,
-                           static_cast<int>(width), static_cast<int>(height), parent, nullptr, ThisModule(), nullptr);
+    return OpenTestEditorWindow(parent, kGuiWindowClass, L"Test CLAP Editor", static_cast<int>(width),
+                                static_cast<int>(height), false, &kTestClapEditorColours);
 }
 
 void CloseGuiWindow(STestClapGuiState& gui) {
     if (!gui.window) return;
-    DestroyWindow(static_cast<HWND>(gui.window));
-    UnregisterClassW(kGuiWindowClass, ThisModule());  // refused while another instance's window lives
+    CloseTestEditorWindow(static_cast<HWND>(gui.window), kGuiWindowClass);
     gui.window = nullptr;
     gui.shown = false;
 }

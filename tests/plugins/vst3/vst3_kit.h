@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "probe/vst3/vst3_interface.h"
+#include "tests/plugins/test_editor_look.h"
 #include "tests/plugins/vst3/vst3_test_counters.h"
 
 struct STestVst3Bus {
@@ -70,14 +71,8 @@ struct STestVst3Controller {
     ETestVst3Fault fault = ETestVst3Fault::kNone;
 };
 
-// What the kit's editor paints, as 0xRRGGBB: the field, the band across its
-// top 40 pixels, and a 60 x 60 square whose top left corner is at 40, 80.
-struct STestVst3EditorColours {
-    uint32_t field = 0x2060B0;
-    uint32_t band = 0xF0B020;
-    uint32_t square = 0xC02030;
-};
-constexpr STestVst3EditorColours kTestVst3EditorColours{};
+// What the kit's editor paints: a blue field, an amber band, a red square.
+constexpr STestEditorLook kTestVst3EditorColours{0x2060B0, 0xF0B020, 0xC02030, 40, 80};
 
 struct STestVst3Class {
     vst3::STuid cid{};

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "tests/plugins/test_editor_window.h"
 #include "tests/plugins/vst3/vst3_kit_parts.h"
 
 using namespace vst3;
@@ -19,62 +20,12 @@ constexpr int32 kFullWidth = 320;
 constexpr int32 kFullHeight = 200;
 constexpr wchar_t kWindowClass[] = L"HeliodrumTestVst3Editor";
 
-COLORREF Colour(uint32_t rgb) { return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
-
-void Fill(HDC dc, const RECT& rect, uint32_t rgb) {
-    if (HBRUSH brush = CreateSolidBrush(Colour(rgb))) {
-        FillRect(dc, &rect, brush);
-        DeleteObject(brush);
-    }
-}
-
-LRESULT CALLBACK EditorWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_ERASEBKGND: return 1;  // WM_PAINT covers every pixel
-        case WM_PAINT: {
-            PAINTSTRUCT paint;
-            HDC dc = BeginPaint(window, &paint);
-            RECT client;
-            GetClientRect(window, &client);
-            Fill(dc, client, kTestVst3EditorColours.field);
-            RECT band = client;
-            band.bottom = 40;
-            Fill(dc, band, kTestVst3EditorColours.band);
-            const RECT square = {40, 80, 100, 140};
-            Fill(dc, square, kTestVst3EditorColours.square);
-            EndPaint(window, &paint);
-            return 0;
-        }
-        default: return DefWindowProcW(window, message, wParam, lParam);
-    }
-}
-
-HINSTANCE ThisModule() {
-    HMODULE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&EditorWindowProc), &module);
-    return module;
-}
-
-// A class of this module's own while a window of it lives: registered at
-// each opening and unregistered at each closing, so that nothing of it is
-// left behind when the host frees the module.
 HWND OpenEditorWindow(HWND parent, int32 width, int32 height) {
-    WNDCLASSW windowClass;
-    std::memset(&windowClass, 0, sizeof(windowClass));
-    windowClass.lpfnWndProc = &EditorWindowProc;
-    windowClass.hInstance = ThisModule();
-    windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    windowClass.lpszClassName = kWindowClass;
-    RegisterClassW(&windowClass);  // may be registered already by another view that is open
-    return CreateWindowExW(0, kWindowClass, L"Checked Gate Editor", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
-                           width, height, parent, nullptr, ThisModule(), nullptr);
+    return OpenTestEditorWindow(parent, kWindowClass, L"Checked Gate Editor", width, height, true,
+                                &kTestVst3EditorColours);
 }
 
-void CloseEditorWindow(HWND window) {
-    DestroyWindow(window);
-    UnregisterClassW(kWindowClass, ThisModule());  // refused while another view's window lives
-}
+void CloseEditorWindow(HWND window) { CloseTestEditorWindow(window, kWindowClass); }
 
 tresult HostFault() {
     ++KitCounters().hostFaults;
