@@ -23,6 +23,10 @@ packages=(
   xvfb x11-apps imagemagick chromium
   cmake make googletest nlohmann-json3-dev
   python3-jsonschema  # the plug-in list's schema check
+  # OpenGL for both Wines (Mesa's software renderer): a plug-in editor that
+  # draws with OpenGL gets its context as on Windows, instead of failing to
+  # open for a reason that is the machine's, not the plug-in's
+  libgl1-mesa-dri:amd64 libglx-mesa0:amd64 libgl1-mesa-dri:i386 libglx-mesa0:i386
 )
 
 have_packages() {

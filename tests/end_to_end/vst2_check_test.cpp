@@ -154,6 +154,23 @@ TEST(Vst2Check, AWindowTheEditorLeavesBehindIsClosedBeforeItsModuleGoes) {
     EXPECT_TRUE(server.Process().IsRunning());
 }
 
+// An editor that draws with OpenGL gets its context (the machine's set-up
+// gives both Wines Mesa's software renderer), opens and is pictured. What
+// OpenGL draws reaches the screen past the window's own surface under Wine's
+// X11 driver, so its colours are not asked for here.
+TEST(Vst2Check, AnEditorThatDrawsWithOpenGlOpensAndIsPictured) {
+    CScratchFolder folder;
+    const std::wstring picture = folder.Path() + L"\\editor.png";
+    CServerSession server;
+    const std::vector<std::string> answer = server.Ask(EditorCheckRequest("check_editor_opengl", picture));
+    EXPECT_TRUE(Problems(answer).empty()) << Problems(answer).front();
+    EXPECT_EQ("editor", Field(answer, "stage"));
+    EXPECT_EQ(JsonPath(picture), Field(answer, "picture"));
+    EXPECT_EQ("[400, 240]", Field(answer, "editorSize"));
+    SPicture taken;
+    EXPECT_TRUE(ReadPngPicture(picture, taken));
+}
+
 // Whether the file holds `text` as UTF-16, wherever it begins.
 bool HoldsUtf16(const std::wstring& path, const std::wstring& text) {
     std::ifstream file(heliodrum::ToUtf8(path), std::ios::binary);

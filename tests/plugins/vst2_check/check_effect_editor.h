@@ -4,6 +4,8 @@
 // host for 400 x 240 once open, as editors that know their size late do.
 // Strict about the host's part: opened twice, closed unopened or given no
 // window, it writes through null, so that a host mistake fails loudly.
+// Built with FAULT_EDITOR_OPENGL it clears its window with OpenGL instead,
+// and does not open when the machine gives it no OpenGL context.
 #include <windows.h>
 
 #include "probe/vst2/vst_interface.h"
@@ -12,6 +14,7 @@ struct SCheckEditor {
     HWND window = nullptr;
     ERect rect = {0, 0, 200, 320};
     HWND leftBehind = nullptr;
+    HGLRC gl = nullptr;  // the OpenGL editor's context
 };
 
 // What effEditGetRect answers.

@@ -16,6 +16,8 @@
 #define FAULT_EDITOR_CRASHES 13
 #define FAULT_EDITOR_HANGS 14
 #define FAULT_EDITOR_LEAVES_WINDOW 15
+// no fault: an editor that draws with OpenGL, as many frameworks' editors do
+#define FAULT_EDITOR_OPENGL 16
 
 #ifndef CHECK_EFFECT_FAULT
 #define CHECK_EFFECT_FAULT FAULT_NONE
