@@ -26,7 +26,7 @@ packages=(
   # OpenGL for both Wines (Mesa's software renderer): a plug-in editor that
   # draws with OpenGL gets its context as on Windows, instead of failing to
   # open for a reason that is the machine's, not the plug-in's
-  libgl1-mesa-dri:amd64 libglx-mesa0:amd64 libgl1-mesa-dri:i386 libglx-mesa0:i386
+  libgl1:amd64 libgl1-mesa-dri:amd64 libglx-mesa0:amd64 libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386
 )
 
 have_packages() {
