@@ -32,9 +32,13 @@ public:
     bool LoadState(const CStateBytes& state, CWideString& problem) override;
     void ReadFacts(SCheckFacts& facts, CCheckRecord& problems) override;
     bool OpenEditor(IEditorFrame& frame, CWideString& problem) override;
+    void IdleEditor() override { ServeCallbacks(); }
     void CloseEditor() override;
 
 private:
+    // on_main_thread, when the plug-in asked for it since this instance's last
+    // call; on the main thread, outside any audio call.
+    void ServeCallbacks();
     const void* Extension(const char* id) const {
         return CallPluginCode([&] { return m_plugin->get_extension(m_plugin, id); });
     }
@@ -62,7 +66,17 @@ private:
     bool m_processing = false;
     const clap_plugin_gui* m_gui = nullptr;  // while its editor is created
     bool m_guiShown = false;
+    // Requests counted when this instance last served them: none at first,
+    // so that one its init made (before this object) is not lost.
+    uint32_t m_callbacksServed = 0;
 };
+
+void CClapCheckedInstance::ServeCallbacks() {
+    const uint32_t asked = m_ledger.CallbackRequests();
+    if (asked == m_callbacksServed || !m_plugin->on_main_thread) return;
+    m_callbacksServed = asked;
+    CallPluginCode([&] { m_plugin->on_main_thread(m_plugin); });
+}
 
 CClapCheckedInstance::~CClapCheckedInstance() {
     CloseEditor();
@@ -106,6 +120,8 @@ bool CClapCheckedInstance::Start(const SCheckSetup& setup, CWideString& problem)
         return false;
     }
     m_active = true;
+    // what it asked for while activating, before the audio thread starts
+    ServeCallbacks();
     if (!OnAudioThread([&] { return m_plugin->start_processing(m_plugin); })) {
         problem = CWideString::From(L"it answered false to start_processing");
         return false;
@@ -119,6 +135,7 @@ bool CClapCheckedInstance::Process(const SCheckBlock& block) {
     const clap_process* call = m_call.Prepare(block);
     if (!call) return false;
     const clap_process_status status = OnAudioThread([&] { return m_plugin->process(m_plugin, call); });
+    ServeCallbacks();
     return status != CLAP_PROCESS_ERROR;
 }
 
@@ -135,6 +152,7 @@ void CClapCheckedInstance::Stop() {
         LogInfo(L"Deactivating the plug-in...\n");
         CallPluginCode([&] { m_plugin->deactivate(m_plugin); });
     }
+    ServeCallbacks();
 }
 
 bool CClapCheckedInstance::SaveState(CStateBytes& state, CWideString& problem) {
@@ -188,6 +206,7 @@ bool CClapCheckedInstance::LoadState(const CStateBytes& state, CWideString& prob
 }
 
 void CClapCheckedInstance::ReadFacts(SCheckFacts& facts, CCheckRecord& problems) {
+    ServeCallbacks();
     if (const auto* latency = static_cast<const clap_plugin_latency*>(Extension(CLAP_EXT_LATENCY))) {
         if (latency->get)
             facts.latency = CallPluginCode([&] { return latency->get(m_plugin); });

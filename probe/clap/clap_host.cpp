@@ -192,11 +192,13 @@ const void* CLAP_ABI GetExtension(const clap_host* host, const char* extensionId
 // A scan has nothing to restart, process or call back: the plug-in is never
 // activated, and it is destroyed before a callback could be due. A check
 // runs its own course: it restarts and processes when the course says so,
-// and the plug-in's work for the main thread waits (a plug-in may not rely on
-// when on_main_thread comes).
+// and calls on_main_thread at the next turn of its own on the main thread
+// (between blocks and stages, while the editor draws).
 void CLAP_ABI RequestRestart(const clap_host* host) { Noted(host); }
 void CLAP_ABI RequestProcess(const clap_host* host) { Noted(host); }
-void CLAP_ABI RequestCallback(const clap_host* host) { Noted(host); }
+void CLAP_ABI RequestCallback(const clap_host* host) {
+    if (CClapHostLedger* ledger = Noted(host)) ledger->AskCallback();
+}
 
 // Constant-initialised: valid from before the first request to after the last
 // static destructor, whichever thread asks.

@@ -54,6 +54,12 @@ public:
     bool EditorWasClosed() const { return m_editorClosed.load(); }
     bool EditorWasDestroyed() const { return m_editorDestroyed.load(); }
 
+    // request_callback, from any thread: counted, so that each instance
+    // alive is called on_main_thread once for the requests since its last call
+    // (the instances share one host, and a request does not say whose it is).
+    void AskCallback() { m_callbackRequests.fetch_add(1); }
+    uint32_t CallbackRequests() const { return m_callbackRequests.load(); }
+
 private:
     const DWORD m_mainThread;
     std::atomic<DWORD> m_audioThread{0};
@@ -63,4 +69,5 @@ private:
     std::atomic<IEditorFrame*> m_editorFrame{nullptr};
     std::atomic<bool> m_editorClosed{false};
     std::atomic<bool> m_editorDestroyed{false};
+    std::atomic<uint32_t> m_callbackRequests{0};
 };

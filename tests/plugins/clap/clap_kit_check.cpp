@@ -65,6 +65,9 @@ bool CLAP_ABI Activate(const clap_plugin* plugin, double sampleRate, uint32_t mi
     play.sampleRate = sampleRate;
     play.maxFrames = maxFrames;
     play.heldKey = -1;
+    play.callbackCame = false;
+    play.callbackAsked = instance.host->request_callback != nullptr;
+    if (play.callbackAsked) instance.host->request_callback(instance.host);
     return true;
 }
 
@@ -72,6 +75,9 @@ void CLAP_ABI Deactivate(const clap_plugin* plugin) {
     STestClapInstance& instance = TestClapInstanceOf(plugin);
     if (!OnMainThread(instance, "deactivate")) return;
     if (!instance.play.active || instance.play.processing) Complain(instance, "deactivate while not active or processing");
+    if (instance.play.callbackAsked && !instance.play.callbackCame)
+        Complain(instance, "deactivate before the on_main_thread it asked for when activated");
+    instance.play.callbackAsked = false;
     instance.play.active = false;
 }
 
@@ -96,7 +102,10 @@ void CLAP_ABI Reset(const clap_plugin* plugin) {
     TestClapInstanceOf(plugin).play.heldKey = -1;
 }
 
-void CLAP_ABI OnMainThreadCallback(const clap_plugin*) {}
+void CLAP_ABI OnMainThreadCallback(const clap_plugin* plugin) {
+    STestClapInstance& instance = TestClapInstanceOf(plugin);
+    if (OnMainThread(instance, "on_main_thread")) instance.play.callbackCame = true;
+}
 
 // The buffers of one direction, against the ports the plug-in declared.
 bool BuffersMatch(const STestClapInstance& instance, const clap_audio_buffer* buffers, uint32_t count,

@@ -18,6 +18,11 @@ struct STestClapPlayState {
     // Set by init, different for every instance: the state carries it, so a
     // state that did not arrive shows in the next save.
     uint64_t seed = 0;
+    // Each activation asks the host for on_main_thread, which must come
+    // before the deactivation, as it does in any host that runs its main
+    // thread's work.
+    bool callbackAsked = false;
+    bool callbackCame = false;
 };
 
 // What an instance's editor keeps, from gui create to destroy.
