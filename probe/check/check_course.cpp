@@ -323,6 +323,9 @@ void CCourse::PictureEditor(ICheckedInstance& instance, CEditorFrame& frame) {
         return;
     }
     m_record.picture = m_picturePath;
+    // the size it drew at, which an editor may have asked for after it opened
+    m_record.editorWidth = pixels.Width();
+    m_record.editorHeight = pixels.Height();
 }
 
 void CCourse::ShowEditor(ICheckedInstance& instance) {

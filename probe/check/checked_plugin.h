@@ -62,6 +62,9 @@ struct SCheckFacts {
     bool editor = false;
 };
 
+// Larger than this a side, no editor is shown: a damaged size, not a screen.
+constexpr int32_t kLargestEditorSide = 8192;
+
 // The window a plug-in's editor is opened in, as a host gives it: a
 // top-level window of the course's own whose client area is the editor's.
 class IEditorFrame {

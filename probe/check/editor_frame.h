@@ -62,9 +62,6 @@ private:
     int32_t m_height = 0;
 };
 
-// Larger than this a side, no editor is shown: a damaged size, not a screen.
-constexpr int32_t kLargestEditorSide = 8192;
-
 // Whether the pixels hold more than one colour: a picture of one colour is
 // an editor that drew nothing (yet).
 bool HasMoreThanOneColour(const CFramePixels& pixels);

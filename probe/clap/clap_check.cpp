@@ -32,7 +32,7 @@ public:
     bool LoadState(const CStateBytes& state, CWideString& problem) override;
     void ReadFacts(SCheckFacts& facts, CCheckRecord& problems) override;
     bool OpenEditor(IEditorFrame& frame, CWideString& problem) override;
-    void IdleEditor() override { ServeCallbacks(); }
+    void IdleEditor() override;
     void CloseEditor() override;
 
 private:
@@ -76,6 +76,16 @@ void CClapCheckedInstance::ServeCallbacks() {
     if (asked == m_callbacksServed || !m_plugin->on_main_thread) return;
     m_callbacksServed = asked;
     CallPluginCode([&] { m_plugin->on_main_thread(m_plugin); });
+}
+
+// The main thread's turn while the editor is open: a size the editor asked
+// for from another thread, then its callbacks.
+void CClapCheckedInstance::IdleEditor() {
+    int32_t width = 0, height = 0;
+    IEditorFrame* frame = m_ledger.EditorFrame();
+    if (m_gui && frame && m_ledger.TakeResize(width, height) && !frame->Resize(width, height))
+        LogWarning(L"The editor's window could not be given the %i x %i pixels it asked for\n", width, height);
+    ServeCallbacks();
 }
 
 CClapCheckedInstance::~CClapCheckedInstance() {

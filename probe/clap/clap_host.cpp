@@ -132,15 +132,25 @@ const clap_host_note_ports kNotePorts = {&NotePortsSupportedDialects, &NotePorts
 
 void CLAP_ABI GuiResizeHintsChanged(const clap_host* host) { Noted(host); }
 
-// Sized on the main thread, the window's own; asked from another thread, the
-// request is refused rather than queued: the check's window lives only for a
-// moment, and a thread that waited on it could wait on a main thread that
-// waits on that thread.
+// Sized at once on the main thread, the window's own. Asked from another
+// thread, the request is acknowledged and the window sized at the main
+// thread's next turn, as CLAP lets a host do: the asking thread never waits
+// on a main thread that may be waiting on it.
 bool CLAP_ABI GuiRequestResize(const clap_host* host, uint32_t width, uint32_t height) {
     CClapHostLedger* ledger = Noted(host);
-    if (!ledger || !ledger->IsMainThread()) return false;
+    if (!ledger) return false;
     IEditorFrame* frame = ledger->EditorFrame();
     if (!frame) return false;
+    if (!ledger->IsMainThread()) {
+        if (width == 0 || height == 0 || width > static_cast<uint32_t>(kLargestEditorSide) ||
+            height > static_cast<uint32_t>(kLargestEditorSide)) {
+            LogWarning(L"The editor asked for %i x %i pixels, a size no screen shows\n", width, height);
+            return false;
+        }
+        LogInfo(L"The editor asks from a thread of its own for %i x %i pixels\n", width, height);
+        ledger->AskResize(width, height);
+        return true;
+    }
     LogInfo(L"The editor asks for %i x %i pixels\n", width, height);
     if (width > INT32_MAX || height > INT32_MAX ||
         !frame->Resize(static_cast<int32_t>(width), static_cast<int32_t>(height))) {

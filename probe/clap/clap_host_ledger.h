@@ -42,6 +42,7 @@ public:
     void SetEditorFrame(IEditorFrame* frame) {
         m_editorClosed.store(false);
         m_editorDestroyed.store(false);
+        m_resizeAsked.store(0);
         m_editorFrame.store(frame);
     }
     IEditorFrame* EditorFrame() const { return m_editorFrame.load(); }
@@ -53,6 +54,19 @@ public:
     }
     bool EditorWasClosed() const { return m_editorClosed.load(); }
     bool EditorWasDestroyed() const { return m_editorDestroyed.load(); }
+
+    // A size the editor asked for from a thread other than the main one,
+    // acknowledged there and applied at the main thread's next turn (the last
+    // one asked wins); sides from 1 to kLargestEditorSide.
+    void AskResize(uint32_t width, uint32_t height) {
+        m_resizeAsked.store(static_cast<uint64_t>(width) << 32 | height);
+    }
+    bool TakeResize(int32_t& width, int32_t& height) {
+        const uint64_t asked = m_resizeAsked.exchange(0);
+        width = static_cast<int32_t>(asked >> 32);
+        height = static_cast<int32_t>(asked & 0xFFFFFFFFu);
+        return asked != 0;
+    }
 
     // request_callback, from any thread: counted, so that each instance
     // alive is called on_main_thread once for the requests since its last call
@@ -70,4 +84,5 @@ private:
     std::atomic<bool> m_editorClosed{false};
     std::atomic<bool> m_editorDestroyed{false};
     std::atomic<uint32_t> m_callbackRequests{0};
+    std::atomic<uint64_t> m_resizeAsked{0};
 };

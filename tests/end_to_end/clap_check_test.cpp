@@ -154,34 +154,39 @@ TEST(ClapCheck, EachFaultIsOneProblemInWordsAtItsStage) {
     EXPECT_EQ(0u, exitCode);
 }
 
-TEST(ClapCheckEditor, TheSynthsEditorOpensInTheWindowAtItsSizeAndIsPictured) {
-    CScratchFolder folder;
-    const std::wstring picture = folder.Path() + L"\\synth editor.png";
-    CServerSession server;
-    const std::vector<std::string> answer =
-        server.Ask(CheckEditorRequest(picture, "check_synth", "com.heliodrum.test.check-synth"));
-    EXPECT_EQ("", Field(answer, "error"));
-    EXPECT_EQ(kAllStagesAndEditor, Stages(answer));
-    // the editor holds the host to the gui's order and threads
-    EXPECT_EQ(std::vector<std::string>{}, HostMisbehaving(answer));
-    EXPECT_EQ(std::vector<std::string>{}, Problems(answer));
-    EXPECT_EQ("editor", Field(answer, "stage"));
-    EXPECT_EQ("true", Field(answer, "editor"));
-    // 256 x 160 at first; shown, it asks the host for 320 x 200
-    EXPECT_EQ("[320, 200]", Field(answer, "editorSize"));
-    EXPECT_EQ(heliodrum::ToUtf8(picture),
-              nlohmann::json::parse("\"" + Field(answer, "picture") + "\"").get<std::string>());
-    EXPECT_TRUE(HasPngSignature(picture));
-    SPicture taken;
-    ASSERT_TRUE(ReadPngPicture(picture, taken));
-    // the points below lie within it
-    ASSERT_EQ(320, taken.width);
-    ASSERT_EQ(200, taken.height);
-    // the band at the top, the field (beyond its first size), the square
-    // (tests/plugins/clap/clap_kit.h): shown, and at the size it asked for
-    EXPECT_EQ(kTestClapEditorColours.band, taken.At(160, 20));
-    EXPECT_EQ(kTestClapEditorColours.field, taken.At(300, 180));
-    EXPECT_EQ(kTestClapEditorColours.square, taken.At(230, 130));
+// The synths' editors ask for their larger size when shown: one from the
+// main thread, answered at once, one from a thread of its own, acknowledged
+// there and applied at the main thread's next turn.
+TEST(ClapCheckEditor, TheSynthsEditorsOpenInTheWindowAtTheirSizeAndArePictured) {
+    for (const char* id : {"com.heliodrum.test.check-synth", "com.heliodrum.test.check-midi-synth"}) {
+        CScratchFolder folder;
+        const std::wstring picture = folder.Path() + L"\\synth editor.png";
+        CServerSession server;
+        const std::vector<std::string> answer = server.Ask(CheckEditorRequest(picture, "check_synth", id));
+        EXPECT_EQ("", Field(answer, "error")) << id;
+        EXPECT_EQ(kAllStagesAndEditor, Stages(answer)) << id;
+        // the editor holds the host to the gui's order and threads
+        EXPECT_EQ(std::vector<std::string>{}, HostMisbehaving(answer)) << id;
+        EXPECT_EQ(std::vector<std::string>{}, Problems(answer)) << id;
+        EXPECT_EQ("editor", Field(answer, "stage")) << id;
+        EXPECT_EQ("true", Field(answer, "editor")) << id;
+        // 256 x 160 at first; shown, it asks the host for 320 x 200
+        EXPECT_EQ("[320, 200]", Field(answer, "editorSize")) << id;
+        EXPECT_EQ(heliodrum::ToUtf8(picture),
+                  nlohmann::json::parse("\"" + Field(answer, "picture") + "\"").get<std::string>())
+            << id;
+        EXPECT_TRUE(HasPngSignature(picture)) << id;
+        SPicture taken;
+        ASSERT_TRUE(ReadPngPicture(picture, taken)) << id;
+        // the points below lie within it
+        ASSERT_EQ(320, taken.width) << id;
+        ASSERT_EQ(200, taken.height) << id;
+        // the band at the top, the field (beyond its first size), the square
+        // (tests/plugins/clap/clap_kit.h): shown, and at the size it asked for
+        EXPECT_EQ(kTestClapEditorColours.band, taken.At(160, 20)) << id;
+        EXPECT_EQ(kTestClapEditorColours.field, taken.At(300, 180)) << id;
+        EXPECT_EQ(kTestClapEditorColours.square, taken.At(230, 130)) << id;
+    }
 }
 
 TEST(ClapCheckEditor, AnEditorThatRefusesToBeCreatedIsToldInWords) {

@@ -17,6 +17,7 @@ void DescribeTestClapModule(STestClapModule& module) {
     midi.noteInputs.ports[0].supportedDialects = CLAP_NOTE_DIALECT_MIDI;
     midi.noteInputs.ports[0].preferredDialect = CLAP_NOTE_DIALECT_MIDI;
     midi.tail = UINT32_MAX;  // rings on for ever
+    midi.guiResizesFromAThread = true;
 
     STestClapPlugin& plain = module.AddPlugin("com.heliodrum.test.check-stateless", "Check Stateless");
     GiveStereoEffectPorts(plain);

@@ -115,6 +115,9 @@ struct STestClapPlugin {
     // paints a green field with a white band and a violet square
     // (kTestClapEditorColours).
     bool offersGui = false;
+    // Its editor asks for the larger size from a thread of its own, which
+    // show waits for, as editors with a drawing thread do.
+    bool guiResizesFromAThread = false;
     ETestClapFault fault = ETestClapFault::kNone;
 };
 

@@ -434,6 +434,30 @@ void CLAP_ABI GuiSuggestTitle(const clap_plugin* plugin, const char*) {
     Complain(TestClapInstanceOf(plugin), "gui suggest_title of an embedded editor");
 }
 
+// request_resize from a thread of the editor's own, waited for.
+struct SResizeAsked {
+    const clap_host* host;
+    const clap_host_gui* hostGui;
+    bool accepted;
+};
+
+DWORD WINAPI AskResizeFromThread(void* parameter) {
+    auto* asked = static_cast<SResizeAsked*>(parameter);
+    asked->accepted = asked->hostGui->request_resize(asked->host, kGuiFullWidth, kGuiFullHeight);
+    return 0;
+}
+
+bool RequestFullSize(const STestClapInstance& instance, const clap_host_gui& hostGui) {
+    if (!instance.description->guiResizesFromAThread)
+        return hostGui.request_resize(instance.host, kGuiFullWidth, kGuiFullHeight);
+    SResizeAsked asked{instance.host, &hostGui, false};
+    HANDLE thread = CreateThread(nullptr, 0, &AskResizeFromThread, &asked, 0, nullptr);
+    if (!thread) return false;
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    return asked.accepted;
+}
+
 bool CLAP_ABI GuiShow(const clap_plugin* plugin) {
     STestClapInstance* instance = CreatedGui(plugin, "gui show");
     if (!instance) return false;
@@ -444,8 +468,7 @@ bool CLAP_ABI GuiShow(const clap_plugin* plugin) {
     if (gui.width == kGuiFullWidth && gui.height == kGuiFullHeight) return true;
     const auto* hostGui = HostExtension<clap_host_gui>(instance->host, CLAP_EXT_GUI);
     if (!hostGui || !hostGui->request_resize) return Complain(*instance, "a host without a gui extension");
-    if (!hostGui->request_resize(instance->host, kGuiFullWidth, kGuiFullHeight))
-        return Complain(*instance, "a host that refused to resize the editor");
+    if (!RequestFullSize(*instance, *hostGui)) return Complain(*instance, "a host that refused to resize the editor");
     gui.width = kGuiFullWidth;
     gui.height = kGuiFullHeight;
     MoveWindow(static_cast<HWND>(gui.window), 0, 0, kGuiFullWidth, kGuiFullHeight, TRUE);
