@@ -64,6 +64,12 @@ struct SCheckFacts {
 
 // Larger than this a side, no editor is shown: a damaged size, not a screen.
 constexpr int32_t kLargestEditorSide = 8192;
+// Whether an editor of `width` x `height` pixels can be shown: neither side
+// empty nor larger than kLargestEditorSide. Wide enough for any format's
+// numbers, signed or not.
+constexpr bool IsShowableEditorSize(int64_t width, int64_t height) {
+    return width > 0 && height > 0 && width <= kLargestEditorSide && height <= kLargestEditorSide;
+}
 
 // The window a plug-in's editor is opened in, as a host gives it: a
 // top-level window of the course's own whose client area is the editor's.

@@ -64,7 +64,7 @@ CFramePixels::~CFramePixels() {
 }
 
 bool CFramePixels::Reserve(int32_t width, int32_t height) {
-    if (width <= 0 || height <= 0 || width > kLargestEditorSide || height > kLargestEditorSide) return false;
+    if (!IsShowableEditorSize(width, height)) return false;
     void* block = HeapAllocate(static_cast<size_t>(width) * static_cast<size_t>(height) * sizeof(uint32_t));
     if (!block) return false;
     if (m_pixels) HeapRelease(m_pixels);
@@ -94,8 +94,7 @@ bool CEditorFrame::Create(CWideString& problem) {
 }
 
 bool CEditorFrame::Resize(int32_t width, int32_t height) {
-    if (!m_window || width <= 0 || height <= 0 || width > kLargestEditorSide || height > kLargestEditorSide)
-        return false;
+    if (!m_window || !IsShowableEditorSize(width, height)) return false;
     RECT outer{0, 0, width, height};
     AdjustWindowRectEx(&outer, kFrameStyle, FALSE, kFrameExStyle);
     RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};

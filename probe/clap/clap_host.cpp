@@ -142,8 +142,7 @@ bool CLAP_ABI GuiRequestResize(const clap_host* host, uint32_t width, uint32_t h
     IEditorFrame* frame = ledger->EditorFrame();
     if (!frame) return false;
     if (!ledger->IsMainThread()) {
-        if (width == 0 || height == 0 || width > static_cast<uint32_t>(kLargestEditorSide) ||
-            height > static_cast<uint32_t>(kLargestEditorSide)) {
+        if (!IsShowableEditorSize(width, height)) {
             LogWarning(L"The editor asked for %i x %i pixels, a size no screen shows\n", width, height);
             return false;
         }
