@@ -1,6 +1,7 @@
 #include "server/format_scan.h"
 
 #include "badge/badge_window.h"
+#include "server/module_threads.h"
 
 void ShowBadgeAtWork() {
     if (g_badgeWindow) SetActiveWindow(g_badgeWindow);
@@ -12,5 +13,8 @@ void FreeLoadedModule(CScopedModule& loaded) {
     // plug-in code may have run since (a pumped message, a farewell), and its
     // DllMain runs once more on the way out
     InstallCrashDumpFilter();
-    loaded.Close();
+    int32_t left = 0;
+    CWideString places;
+    if (!FreeUnlessThreadsRemain(loaded, left, places))
+        LogWarning(L"" PIPE_PROTOCOL_THREADS_LEFT "%i" PIPE_PROTOCOL_THREADS_STARTED_AT "%s\n", left, places);
 }

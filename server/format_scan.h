@@ -48,7 +48,8 @@ struct SFormatSteps {
 // The badge shows the server at work: made the active window, with the
 // waiting window messages handled, right before a probe.
 void ShowBadgeAtWork();
-// "Freeing library...", then the module loaded for this request is freed.
+// "Freeing library...", then the module loaded for this request is freed
+// (or kept loaded when threads it started still run: server/module_threads.h).
 void FreeLoadedModule(CScopedModule& loaded);
 
 // Scans the module a request names, with the progress lines around the
@@ -67,7 +68,7 @@ bool ScanRequestedModule(const SScanRequest& request, const SFormatSteps<TScan>&
     if (!module) return false;
     if (!reused && steps.initModule && !steps.initModule(module, request, scan)) {
         FreeLoadedModule(loaded);
-        LogInfo(L"Finished\n");
+        LogInfo(L"" PIPE_PROTOCOL_FINISHED "\n");
         return false;
     }
 
@@ -84,7 +85,7 @@ bool ScanRequestedModule(const SScanRequest& request, const SFormatSteps<TScan>&
         if (steps.farewell) steps.farewell(module);
         FreeLoadedModule(loaded);
     }
-    LogInfo(L"Finished\n");
+    LogInfo(L"" PIPE_PROTOCOL_FINISHED "\n");
     return scanned;
 }
 

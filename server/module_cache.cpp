@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "crash/crash_dump.h"
+#include "server/module_threads.h"
 #include "toolkit/format.h"
 #include "toolkit/log_channel.h"
 #include "toolkit/pipe_protocol.h"
@@ -34,9 +35,16 @@ void FreeCachedModule() {
         g_cachedModuleFarewell = nullptr;
         InstallCrashDumpFilter();  // the module's own code ran
     }
-    g_cachedModule.Close();
+    int32_t left = 0;
+    CWideString places;
+    const bool freed = FreeUnlessThreadsRemain(g_cachedModule, left, places);
+    // this is the answer to another request (or the server's stop): the
+    // line names the module, and the host ends the server after the answer
+    if (freed)
+        LogInfo(L"Freed\n");
+    else
+        LogInfo(L"" PIPE_PROTOCOL_CACHED_THREADS_LEFT "%s' (%i, started at %s)\n", g_cachedModulePath, left, places);
     g_cachedModulePath.Release();
-    LogInfo(L"Freed\n");
 }
 
 HMODULE TakeRequestedModule(const CWideString& path, bool& reused, CScopedModule& loaded, CWideString& error) {
@@ -48,6 +56,7 @@ HMODULE TakeRequestedModule(const CWideString& path, bool& reused, CScopedModule
     FreeCachedModule();
     LogInfo(L"Loading library...\n");
     InstallCrashDumpFilter();  // the freed module's DllMain ran; the new one's is about to
+    NoteThreadsBeforeLoad();
     loaded.Reset(LoadLibraryExW(path.Text() ? path.Text() : L"", nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
     const DWORD loadError = GetLastError();
     InstallCrashDumpFilter();  // the module's DllMain ran

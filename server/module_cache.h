@@ -16,6 +16,8 @@ using ModuleFarewell = void (*)(HMODULE module);
 // Holds `module` under `path` from now on; `farewell` runs before it is freed.
 void KeepModuleCached(CScopedModule module, const CWideString& path, ModuleFarewell farewell = nullptr);
 // Frees a held module with its two progress lines; nothing when none is held.
+// A module whose threads still run is kept loaded instead, with a line that
+// says so in place of the second (server/module_threads.h).
 void FreeCachedModule();
 
 // The module a request's path names, with its progress line: the held one

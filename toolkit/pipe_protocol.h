@@ -56,6 +56,33 @@ constexpr char kScanningPlugin[] = PIPE_PROTOCOL_SCANNING_PLUGIN;
 // code in decimal.
 #define PIPE_PROTOCOL_LOAD_FAILED "Failed to load library, err="
 constexpr char kLoadFailed[] = PIPE_PROTOCOL_LOAD_FAILED;
+// A warning line of a module that would have been freed while threads that
+// began since its load still ran: the count, then where the first few began
+// ("plug.dll+0x1A2B, ..."). The module stays loaded; the server is spent.
+#define PIPE_PROTOCOL_THREADS_LEFT "Threads left running after the plug-in was closed: "
+#define PIPE_PROTOCOL_THREADS_STARTED_AT ", started at "
+constexpr char kThreadsLeft[] = PIPE_PROTOCOL_THREADS_LEFT;
+constexpr char kThreadsStartedAt[] = PIPE_PROTOCOL_THREADS_STARTED_AT;
+// The same of a module held for the requests of its sub-plug-ins, found when
+// another request or the server's stop would free it: a progress line of
+// that answer, which is not the module's own. This text, the module's path,
+// "' (", the count, then where they began. The module stays loaded; the
+// server is spent.
+#define PIPE_PROTOCOL_CACHED_THREADS_LEFT "Keeping the previous library loaded: threads it started still run: '"
+constexpr char kCachedThreadsLeft[] = PIPE_PROTOCOL_CACHED_THREADS_LEFT;
+// The progress line of each sub-plug-in a VST 2 shell names: this text, its
+// id in eight hexadecimal digits, " - " and its name.
+#define PIPE_PROTOCOL_FOUND_SHELL "Found shell: "
+constexpr char kFoundShell[] = PIPE_PROTOCOL_FOUND_SHELL;
+// The last progress line of a scan, once plug-in code has run for the last
+// time in it (the error line and the report follow).
+#define PIPE_PROTOCOL_FINISHED "Finished"
+constexpr char kFinished[] = PIPE_PROTOCOL_FINISHED;
+// The progress line of a VST 2 shell that was asked for its sub-plug-ins so
+// often without ending its list that it was stopped, followed by the number
+// of answers it gave.
+#define PIPE_PROTOCOL_SHELL_STOPPED "Shell enumeration stopped after "
+constexpr char kShellStopped[] = PIPE_PROTOCOL_SHELL_STOPPED;
 
 // Separates a request's module path from the sub-plug-in id it asks for. A
 // path cannot hold this character, so the first one found is the separator.

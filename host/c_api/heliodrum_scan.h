@@ -295,7 +295,9 @@ HELIODRUM_SCAN_API(int32_t) heliodrum_list_entry_json(const heliodrum_list* list
 /* One member of an entry; HELIODRUM_SCAN_E_ARGUMENT for an index past the
    end. path: the module (a VST3 bundle's folder); format: "vst2", "vst3",
    "clap"; architecture: "x86", "x64" or ""; status: "ok", "failed",
-   "timeout", "crashed", "error", "unsupported", "unreadable"; name and
+   "timeout", "crashed", "error", "unsupported", "unreadable", "skipped"
+   (and any status a later version adds: treat one you do not know as not
+   ok); name and
    vendor: the plug-in's, from its report, or "" without one; sub_id: the
    sub-plug-in's id (a shell's sub-plug-in, a VST3 class, a CLAP plug-in),
    "" for the module's own entry; reason: why the status is not ok. */

@@ -20,7 +20,8 @@ using Json = nlohmann::json;
 const char kListKind[] = "Heliodrum plug-in list";
 const int kOldestListVersion = 1;
 
-const char* const kStatusNames[] = {"ok", "failed", "timeout", "crashed", "error", "unsupported", "unreadable"};
+const char* const kStatusNames[] = {"ok",          "failed",     "timeout", "crashed", "error",
+                                     "unsupported", "unreadable", "skipped"};
 
 Json ReportToJson(const SPluginReport& report) {
     Json json = {
@@ -106,6 +107,7 @@ Json EntryToJson(const SPluginEntry& entry) {
         json["report"] = entry.formatReport;
     json["info"] = entry.info;
     json["warn"] = entry.warn;
+    if (!entry.leftBehind.empty()) json["leftBehind"] = entry.leftBehind;
     json["seconds"] = entry.seconds;
     json["size"] = entry.size;
     json["modified"] = entry.modified;
@@ -140,6 +142,8 @@ bool EntryFromJson(const Json& json, SPluginEntry& entry) {
     if (entry.isSubPlugin && entry.format == EModuleFormat::kVst2 && !GetHexId(json, "subId", vst2Id)) return false;
     GetText(json, "dump", entry.dump);  // only crashes have one
     GetBoolean(json, "missing", entry.missing);  // only entries whose file is gone have it
+    // only modules that left something have it
+    if (!GetLines(json, "leftBehind", entry.leftBehind)) entry.leftBehind.clear();
     // only failures have these; kept as they are, whatever they hold
     if (json.contains("crash") && json["crash"].is_object()) entry.crash = json["crash"];
     if (json.contains("windows") && json["windows"].is_array()) entry.windows = json["windows"];

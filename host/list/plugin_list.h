@@ -21,12 +21,13 @@ enum class EScanStatus {
     kError,        // the scanner could not get or read an answer
     kUnsupported,  // not a module for either server
     kUnreadable,   // the file could not be read
+    kSkipped,      // not asked for: the sub-plug-ins of its shell asked before it failed alike
 };
 
 // Every status, in the order summaries list them.
 constexpr EScanStatus kAllStatuses[] = {EScanStatus::kOk,    EScanStatus::kFailed,      EScanStatus::kTimeout,
                                         EScanStatus::kCrashed, EScanStatus::kError,     EScanStatus::kUnsupported,
-                                        EScanStatus::kUnreadable};
+                                        EScanStatus::kUnreadable, EScanStatus::kSkipped};
 
 // The list file's version. 2: entries name their format, sub-plug-in ids are
 // texts of any format, and VST3 and CLAP entries carry their own reports.
@@ -69,6 +70,10 @@ struct SPluginEntry {
     std::vector<SSubPluginRef> subPlugins;
     std::vector<std::string> info;
     std::vector<std::string> warn;
+    // What the module left running when the server was done with it, each in
+    // words ("left a thread running after it was closed (started at
+    // plug.dll+0x1A2B)"); the entry's status is its scan's all the same.
+    std::vector<std::string> leftBehind;
     double seconds = 0;
     uint64_t size = 0;
     std::string modified;  // the file's last write time, UTC, to 100 ns

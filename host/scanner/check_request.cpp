@@ -1,6 +1,9 @@
 #include "host/scanner/check_request.h"
 
+#include <algorithm>
+
 #include "host/answers/answer_lines.h"
+#include "host/answers/module_conduct.h"
 #include "host/crashes/crash_description.h"
 #include "host/files_and_texts/path_parts.h"
 #include "host/files_and_texts/utf8_text.h"
@@ -97,6 +100,14 @@ SCheckAsked AskCheck(std::unique_ptr<CServerSlot>& server, const std::string& li
             std::string problem;
             if (AnswerBelongsTo(lines, line, problem)) {
                 asked.check = JudgeCheckAnswer(lines);
+                // its module stays loaded under threads that still run: the
+                // next plug-in is never checked beside them
+                const SAnswerLines sorted = SplitAnswerLines(lines);
+                asked.leftBehind = ThreadsLeftInWords(sorted.warn);
+                if (!asked.leftBehind.empty() || KeepsEarlierModuleForItsThreads(sorted.info)) {
+                    server->Stop();
+                    asked.serverGone = "threads left";
+                }
                 break;
             }
             asked.check = CheckError("its answer held lines the server did not write (" + problem +
@@ -188,6 +199,9 @@ void CheckEntryOn(const SCheckAsker& asker, const SModuleFile& module, std::uniq
     }
     asked.check.madeThisScan = true;
     entry.check = std::move(asked.check);
+    if (!asked.leftBehind.empty() &&
+        std::find(entry.leftBehind.begin(), entry.leftBehind.end(), asked.leftBehind) == entry.leftBehind.end())
+        entry.leftBehind.push_back(asked.leftBehind);
     asker.pool.Tell(CheckEvent(SPoolEvent::EKind::kCheckFinished, asker.worker, processId, entry));
 }
 

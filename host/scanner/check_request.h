@@ -19,9 +19,12 @@ namespace heliodrum {
 
 struct SCheckAsked {
     SPluginCheck check;
-    // Why the server is gone ("crashed", "hung", "answer not its own"); null
-    // while it still serves.
+    // Why the server is gone ("crashed", "hung", "answer not its own",
+    // "threads left"); null while it still serves.
     const char* serverGone = nullptr;
+    // What the plug-in's module left running once the check was done with it
+    // (module_conduct.h); empty when nothing.
+    std::string leftBehind;
 };
 
 // How long a check may take: `seconds` up to its editor stage, and from the

@@ -3,9 +3,11 @@
 #include <cwchar>
 
 #include "host/answers/answer_lines.h"
+#include "host/answers/module_conduct.h"
 #include "host/list/module_info.h"
 #include "host/list/scan_plan.h"
 #include "host/scanner/check_request.h"
+#include "host/scanner/sub_plugin_outcomes.h"
 #include "host/servers/answer_verdict.h"
 #include "host/files_and_texts/path_parts.h"
 #include "host/files_and_texts/utf8_text.h"
@@ -16,6 +18,12 @@ namespace heliodrum {
 namespace {
 
 DWORD Milliseconds(double seconds) { return static_cast<DWORD>(seconds * 1000.0 + 0.5); }
+
+// After this many sub-plug-ins of one module in a row timed out or crashed,
+// the rest are not asked for: a shell whose sub-plug-ins fail alike would
+// otherwise cost a timeout each, tens of thousands of times over.
+constexpr int kMostFailuresInARow = 3;
+
 
 }  // namespace
 
@@ -179,8 +187,24 @@ bool CPoolWorker::AskSubPlugins(const SModuleFile& module, const SPluginEntry& p
                                 const TKeptChecks& kept) {
     m_pool.AddRequests(parent.subPlugins.size());
     bool primeFailed = false;
+    const auto outcomes = std::make_shared<CSubPluginOutcomes>(kMostFailuresInARow);
+    bool failingAlike = false;
     for (const SSubPluginRef& ref : parent.subPlugins) {
         if (m_pool.Stopped()) return false;
+        failingAlike = failingAlike || outcomes->LastFailedAlike([this]() { return m_pool.Stopped(); });
+        if (failingAlike) {
+            SPluginEntry skipped = ModuleEntry(module);
+            skipped.isSubPlugin = true;
+            skipped.subId = ref.id;
+            skipped.subName = ref.name;
+            skipped.status = EScanStatus::kSkipped;
+            skipped.reason = "not scanned: " + std::to_string(kMostFailuresInARow) +
+                             " sub-plug-ins of the same module in a row timed out or crashed before it (a scan "
+                             "with --retry-failed asks for it again)";
+            m_pool.Finish(skipped);
+            entries->Add(std::move(skipped));
+            continue;
+        }
         // a fresh server (the last one hung or died on a sub-plug-in, or the
         // module was answered on another) loads a VST 2 shell once by its own
         // path, so the remaining sub-plug-ins find it loaded as before; the
@@ -193,17 +217,24 @@ bool CPoolWorker::AskSubPlugins(const SModuleFile& module, const SPluginEntry& p
             if (prime.completesLater) m_pool.CompleteInBackground(std::move(prime.unfinished), [](SPluginEntry) {});
         }
         answeredHere = true;  // from here on a server in hand has loaded the module
+        const size_t number = outcomes->Asked();
         SRequest sub = Request(module, ERequestKind::kSubPlugin, ref);
         if (!sub.completesLater) {
+            outcomes->Settle(number, sub.entry.status);
             GiveCheck(module, kept, sub.entry);
             m_pool.Finish(sub.entry);
             entries->Add(std::move(sub.entry));
             continue;
         }
+        // a crash is known now (asked again on a fresh server, it may still
+        // settle as something else), a slow request's end only later
+        if (sub.unfinished.end == EAskEnd::kCrashed) outcomes->Settle(number, EScanStatus::kCrashed);
         const size_t place = entries->Reserve();
         IPoolWork& pool = m_pool;
         sub.unfinished.afterAnswer = CheckInBackground(module, kept);
-        m_pool.CompleteInBackground(std::move(sub.unfinished), [&pool, entries, place](SPluginEntry entry) {
+        m_pool.CompleteInBackground(std::move(sub.unfinished), [&pool, entries, place, outcomes,
+                                                                number](SPluginEntry entry) {
+            outcomes->Settle(number, entry.status);
             pool.Finish(entry);
             entries->Fill(place, std::move(entry));
         });
@@ -271,6 +302,9 @@ CPoolWorker::SRequest CPoolWorker::Request(const SModuleFile& module, ERequestKi
     if (end == EAskEnd::kAnswered) {
         entry.seconds = static_cast<double>(GetTickCount64() - start) / 1000.0;
         JudgeAnswer(lines, entry);
+        // the server kept a module loaded under threads that still run: no
+        // other module is scanned beside them
+        if (!entry.leftBehind.empty() || KeepsEarlierModuleForItsThreads(entry.info)) StopServer("threads left");
         if (!problem.empty()) {
             // its report is not to be trusted; the progress lines stay
             entry.hasReport = false;
@@ -293,6 +327,15 @@ CPoolWorker::SRequest CPoolWorker::Request(const SModuleFile& module, ERequestKi
     // the files go to the worker's folder, which no server dumps into
     unfinished.hangFolder = m_folder;
     unfinished.modulePath = module.path;
+    unfinished.loadedFile = module.LoadPath();
+    if (end == EAskEnd::kCrashed) {
+        SSlotLaunch launch = LaunchFor(module.kind);
+        if (!m_folder.empty()) launch.dumpFolder = m_folder + L"\\server-" + std::to_wstring(m_serversStarted) + L"-again";
+        unfinished.freshServer = [launch]() {
+            std::string error;
+            return CServerSlot::Start(launch, error);
+        };
+    }
     if (end == EAskEnd::kTimedOut || end == EAskEnd::kOverMemory) {
         TellRetired(end == EAskEnd::kTimedOut ? "hung" : "memory");
         unfinished.server = std::move(m_server);
@@ -311,12 +354,7 @@ CPoolWorker::SRequest CPoolWorker::Request(const SModuleFile& module, ERequestKi
 bool CPoolWorker::EnsureServer(EModuleKind kind, std::string& error) {
     if (m_server && m_server->Kind() == kind && m_server->IsRunning()) return true;
     StopServer(m_server && m_server->Kind() != kind ? "another architecture" : "ended");
-    SSlotLaunch launch;
-    launch.executable = kind == EModuleKind::kX86 ? m_pool.Options().serverX86 : m_pool.Options().serverX64;
-    launch.kind = kind;
-    launch.startSeconds = m_pool.Options().startSeconds;
-    launch.memoryLimitBytes = MemoryLimitFor(kind);
-    launch.job = m_pool.Job();
+    SSlotLaunch launch = LaunchFor(kind);
     // a second try covers a start that failed for a passing reason
     for (int attempt = 0; attempt < 2 && !m_server; ++attempt) {
         if (!m_folder.empty()) launch.dumpFolder = m_folder + L"\\server-" + std::to_wstring(++m_serversStarted);
@@ -333,6 +371,16 @@ bool CPoolWorker::EnsureServer(EModuleKind kind, std::string& error) {
     started.architecture = ArchitectureName(kind);
     m_pool.Tell(started);
     return true;
+}
+
+SSlotLaunch CPoolWorker::LaunchFor(EModuleKind kind) const {
+    SSlotLaunch launch;
+    launch.executable = kind == EModuleKind::kX86 ? m_pool.Options().serverX86 : m_pool.Options().serverX64;
+    launch.kind = kind;
+    launch.startSeconds = m_pool.Options().startSeconds;
+    launch.memoryLimitBytes = MemoryLimitFor(kind);
+    launch.job = m_pool.Job();
+    return launch;
 }
 
 void CPoolWorker::TellRetired(const char* why) {

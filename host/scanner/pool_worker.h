@@ -50,6 +50,8 @@ private:
                                                                                           const TKeptChecks& kept);
     SRequest Request(const SModuleFile& module, ERequestKind kind, const SSubPluginRef& sub);
     bool EnsureServer(EModuleKind kind, std::string& error);
+    // How a server of that architecture is started; without a dump folder.
+    SSlotLaunch LaunchFor(EModuleKind kind) const;
     // The server leaves this worker: stopped in order, or ended at once
     // (returning what it wrote since the last answer); whoever watches is told.
     void StopServer(const char* why);

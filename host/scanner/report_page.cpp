@@ -51,7 +51,7 @@ td.number, th.number { text-align: right; font-variant-numeric: tabular-nums; wh
 .failure { background: #fff; border: 1px solid #d8dbe0; border-left: 5px solid #c53030; padding: 8px 14px; margin: 10px 0; }
 .failure.timeout { border-left-color: #6b46c1; }
 .failure.failed, .failure.error { border-left-color: #b7791f; }
-.failure.unsupported, .failure.unreadable { border-left-color: #6b7280; }
+.failure.unsupported, .failure.unreadable, .failure.skipped { border-left-color: #6b7280; }
 .failure h3 { margin: 4px 0; }
 .path, .mono { font-family: ui-monospace, monospace; font-size: 12.5px; word-break: break-all; }
 dl { display: grid; grid-template-columns: max-content 1fr; gap: 2px 14px; margin: 6px 0; }
@@ -522,6 +522,26 @@ std::string GroupChecks(const std::vector<const Json*>& entries) {
     return " data-checks=\"" + EscapeHtml(text) + "\"";
 }
 
+// What a module left running when the server was done with it.
+void LeftBehindPart(std::string& html, const std::vector<const Json*>& entries, const SReportPageInputs& extra) {
+    std::vector<const Json*> leaving;
+    for (const Json* entry : entries)
+        if (entry->contains("leftBehind") && (*entry)["leftBehind"].is_array() && !(*entry)["leftBehind"].empty())
+            leaving.push_back(entry);
+    if (leaving.empty()) return;
+    html += "<h2 id=\"left-behind\">Left running (" + std::to_string(leaving.size()) +
+            ")</h2>\n<p>These left something running once they were done with. A host that unloads them may "
+            "crash later, in some other plug-in's time.</p>\n";
+    for (const Json* entry : leaving) {
+        html += "<div class=\"failure skipped\">\n<h3>" + EscapeHtml(LabelOf(*entry)) + "</h3>\n<dl>\n";
+        Row(html, "path", Shown(Text(*entry, "path"), extra), true);
+        Row(html, "format", Text(*entry, "format") + " " + Text(*entry, "architecture"));
+        for (const Json& what : (*entry)["leftBehind"])
+            if (what.is_string()) Row(html, "left", what.get<std::string>());
+        html += "</dl>\n</div>\n";
+    }
+}
+
 void FailurePart(std::string& html, const Json& entry, const SPageEntries& page, const SReportPageInputs& extra) {
     const std::string status = Text(entry, "status");
     html += "<div class=\"failure " + EscapeHtml(status) + (IsMissing(entry) ? " missing" : "") + "\"" +
@@ -774,6 +794,7 @@ std::string ReportPageHtmlFromJson(const Json& plugins, const SReportPageInputs&
     html += "<h2 id=\"failures\">Not scanned cleanly (" + std::to_string(failures.size()) + ")</h2>\n";
     if (failures.empty()) html += "<p>Every plug-in scanned cleanly.</p>\n";
     for (const Json* entry : failures) FailurePart(html, *entry, page, extra);
+    LeftBehindPart(html, entries, extra);
     SlowestPart(html, entries, page, extra.slowest);
     EveryPluginPart(html, page, extra);
     if (page.checks) html += "</div>\n";

@@ -5,6 +5,7 @@
 #include "host/answers/answer_lines.h"
 #include "host/crashes/crash_description.h"
 #include "host/files_and_texts/path_parts.h"
+#include "host/files_and_texts/utf8_text.h"
 #include "host/servers/answer_verdict.h"
 #include "host/servers/hang_diagnosis.h"
 
@@ -19,8 +20,39 @@ std::wstring HangFileName(const std::wstring& modulePath, DWORD processId) {
     return FileNameOf(modulePath) + time;
 }
 
+bool CrashMayBeAnothers(const SCrashDescription& crash, const std::wstring& loadedFile) {
+    return crash.readable && !crash.onMainThread && FoldCase(FromUtf8(crash.module)) != FoldCase(FileNameOf(loadedFile));
+}
+
+namespace {
+
+// Asks for the request once more on a fresh server, the entry judged from
+// that answer alone. False when no server could be started.
+bool AskAgainOnFreshServer(SUnfinishedRequest& crashed, const SPluginEntry& unjudged) {
+    SUnfinishedRequest again;
+    again.server = crashed.freshServer();
+    if (!again.server) return false;
+    again.entry = unjudged;
+    again.line = crashed.line;
+    again.timeoutSeconds = crashed.timeoutSeconds;
+    again.memoryLimitBytes = crashed.memoryLimitBytes;
+    again.hangFolder = crashed.hangFolder;
+    again.modulePath = crashed.modulePath;
+    again.loadedFile = crashed.loadedFile;
+    again.afterAnswer = crashed.afterAnswer;
+    again.started = GetTickCount64();
+    again.deadline = again.started + static_cast<ULONGLONG>(crashed.timeoutSeconds * 1000.0 + 0.5);
+    again.end = again.server->Send(again.line) ? EAskEnd::kSlow : EAskEnd::kCrashed;
+    CompleteRequest(again);  // without a fresh server of its own: asked once more at most
+    crashed.entry = std::move(again.entry);
+    return true;
+}
+
+}  // namespace
+
 void CompleteRequest(SUnfinishedRequest& request) {
     SPluginEntry& entry = request.entry;
+    const SPluginEntry unjudged = entry;
     if (request.end == EAskEnd::kSlow) request.end = request.server->Collect(request.lines, request.deadline);
     // until the answer, the timeout or the crash was seen: not the hung
     // server's diagnosis, nor the crashed one's dump
@@ -66,8 +98,16 @@ void CompleteRequest(SUnfinishedRequest& request) {
         case EAskEnd::kCrashed: {
             const SServerEnd end = request.server->WaitForEnd(kDumpWaitMs);
             request.lines.insert(request.lines.end(), end.lines.begin(), end.lines.end());
-            JudgeCrash(request.lines, end.exited, end.exitCode, end.dump,
-                       end.dump.empty() ? SCrashDescription() : DescribeCrashFile(end.dump), entry);
+            const SCrashDescription crash = end.dump.empty() ? SCrashDescription() : DescribeCrashFile(end.dump);
+            JudgeCrash(request.lines, end.exited, end.exitCode, end.dump, crash, entry);
+            if (request.freshServer && CrashMayBeAnothers(crash, request.loadedFile)) {
+                const std::string first = entry.reason;
+                request.server.reset();
+                if (AskAgainOnFreshServer(request, unjudged))
+                    request.entry.info.push_back("asked again on a fresh server: its first one crashed on a "
+                                                 "thread of its own, outside this module (" +
+                                                 first + ")");
+            }
             break;
         }
     }

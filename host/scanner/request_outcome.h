@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/crashes/crash_description.h"
 #include "host/list/plugin_list.h"
 #include "host/servers/server_slot.h"
 
@@ -33,7 +34,18 @@ struct SUnfinishedRequest {
     // that server, before it is stopped: what more that server is to do for
     // the entry (its check). It may end the server (reset it).
     std::function<void(std::unique_ptr<CServerSlot>& server, SPluginEntry& entry)> afterAnswer;
+    // The file the server loads for the request (a VST3 bundle's binary).
+    std::wstring loadedFile;
+    // Starts a fresh server of the request's architecture, for asking once
+    // more when the crash may not be the module's own; null: never asked again.
+    std::function<std::unique_ptr<CServerSlot>()> freshServer;
 };
+
+// Whether a crash may belong to another module than the one asked for: it
+// came on a thread other than the server's own, outside that module's code.
+// A thread a module scanned earlier on the same server left running does
+// that, and the module asked for is then innocent.
+bool CrashMayBeAnothers(const SCrashDescription& crash, const std::wstring& loadedFile);
 
 // Waits for what is left of the request and judges it into its entry. The
 // server has stopped or been ended when it returns.

@@ -133,7 +133,9 @@ std::string SummaryText(const std::vector<SPluginEntry>& scanned, const std::vec
 
     std::vector<const SPluginEntry*> timed;
     for (const SPluginEntry& entry : scanned)
-        if (entry.status != EScanStatus::kUnsupported && entry.status != EScanStatus::kUnreadable) timed.push_back(&entry);
+        if (entry.status != EScanStatus::kUnsupported && entry.status != EScanStatus::kUnreadable &&
+            entry.status != EScanStatus::kSkipped)
+            timed.push_back(&entry);
     std::stable_sort(timed.begin(), timed.end(),
                      [](const SPluginEntry* a, const SPluginEntry* b) { return a->seconds > b->seconds; });
     if (!timed.empty()) {
@@ -156,6 +158,18 @@ std::string SummaryText(const std::vector<SPluginEntry>& scanned, const std::vec
         }
         if (failures.size() > failuresShown)
             text += "  ... and " + std::to_string(failures.size() - failuresShown) + " more (see the list)\n";
+    }
+    std::vector<const SPluginEntry*> leaving;
+    for (const SPluginEntry& entry : scanned)
+        if (!entry.leftBehind.empty()) leaving.push_back(&entry);
+    if (!leaving.empty()) {
+        text += "\nLeft running after they were closed:\n";
+        for (size_t i = 0; i < leaving.size() && i < failuresShown; ++i)
+            for (const std::string& what : leaving[i]->leftBehind)
+                text += "  " + Padded(leaving[i]->architecture, 3) + " " + EntryLabel(*leaving[i]) + ": " +
+                        VisibleControls(what) + "\n";
+        if (leaving.size() > failuresShown)
+            text += "  ... and " + std::to_string(leaving.size() - failuresShown) + " more (see the list)\n";
     }
     return text + ChecksText(scanned, facts.checkedOnly, list, failuresShown);
 }

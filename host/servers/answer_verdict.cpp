@@ -6,6 +6,7 @@
 
 #include "host/answers/answer_lines.h"
 #include "host/answers/clap_answer.h"
+#include "host/answers/module_conduct.h"
 #include "host/answers/plugin_report.h"
 #include "host/answers/vst3_answer.h"
 #include "host/servers/failure_details.h"
@@ -68,6 +69,9 @@ template <typename TAnswer>
 void TakeProgress(const TAnswer& answer, SPluginEntry& entry) {
     entry.info = KeptLines(answer.info);
     entry.warn = KeptLines(answer.warn);
+    entry.leftBehind.clear();
+    const std::string threads = ThreadsLeftInWords(answer.warn);
+    if (!threads.empty()) entry.leftBehind.push_back(threads);
 }
 
 // The progress lines of an answer that was cut off, whatever its format.
@@ -108,6 +112,16 @@ void JudgeVst2Answer(const std::vector<std::string>& lines, SPluginEntry& entry)
         std::set<uint32_t> seen;  // a shell may name one id twice; it is asked for once
         for (const auto& shell : answer.report.shells)
             if (seen.insert(shell.first).second) entry.subPlugins.push_back({HexId(shell.first), shell.second});
+        // a list that never ended is the shell's fault, not tens of thousands
+        // of sub-plug-ins to ask for: none of it is kept
+        const std::string endless = EndlessShellInWords(answer.info, seen.size());
+        if (!endless.empty()) {
+            entry.subPlugins.clear();
+            entry.report.shells.clear();
+            entry.status = EScanStatus::kFailed;
+            entry.reason = endless;
+            return;
+        }
     }
     if (!answer.report.error.empty()) {
         entry.status = EScanStatus::kFailed;
@@ -138,6 +152,19 @@ void JudgeTimeout(const std::vector<std::string>& lines, double timeoutSeconds, 
     char text[96];
     std::snprintf(text, sizeof text, "no answer within %g s", timeoutSeconds);
     entry.reason = text;
+    // a shell still naming sub-plug-ins at the cut fails as one stopped at
+    // the server's own limit does: which of the two comes first is only the
+    // machine's speed
+    const std::string unended = entry.format == EModuleFormat::kVst2 && !entry.isSubPlugin
+                                    ? UnendedShellInWords(lines, timeoutSeconds)
+                                    : std::string();
+    if (!unended.empty()) {
+        entry.status = EScanStatus::kFailed;
+        entry.reason = unended;
+        if (hang && !hang->windows.empty()) entry.windows = WindowsToJson(hang->windows);
+        if (hang) entry.hang = HangToJson(*hang);
+        return;
+    }
     if (!hang) {
         entry.reason += "; the server was ended";
         return;

@@ -7,6 +7,7 @@
 #include "probe/vst2/plugin_strings.h"
 #include "toolkit/log_channel.h"
 #include "toolkit/ordered_map.h"
+#include "toolkit/pipe_protocol.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ void EnumerateShell(AEffect* effect, CShellList& shells) {
     CSeenIds seen;
     for (int32_t answers = 0;; ++answers) {
         if (answers == kMaxShellAnswers) {
-            LogInfo(L"Shell enumeration stopped after %i answers\n", answers);
+            LogInfo(L"" PIPE_PROTOCOL_SHELL_STOPPED "%i answers\n", answers);
             return;
         }
         CNarrowString name;
@@ -52,7 +53,7 @@ void EnumerateShell(AEffect* effect, CShellList& shells) {
         if (id == 0) return;
         // the copy keeps its terminator after the 512 bytes
         std::memcpy(copy, bytes, kShellNameBytes);
-        LogInfo(L"Found shell: %.8X - %S\n", id, name);
+        LogInfo(L"" PIPE_PROTOCOL_FOUND_SHELL "%.8X - %S\n", id, name);
         if (seen.Lookup(id)) {
             LogInfo(L"   - duplicate, ignoring\n");
             continue;

@@ -147,7 +147,7 @@ modules = [entry for entry in finished if entry["subId"] is None]
 expect = {
     "entries": len(finished),
     "byStatus": {status: statuses.get(status, 0)
-                 for status in ("ok", "failed", "timeout", "crashed", "error", "unsupported", "unreadable")},
+                 for status in ("ok", "failed", "timeout", "crashed", "error", "unsupported", "unreadable", "skipped")},
     "listEntries": len(listed),
     "missing": sum(1 for entry in listed if entry.get("missing")),
     "listPath": started["listPath"],
