@@ -2,6 +2,7 @@
 
 #include "badge/badge_window.h"
 #include "server/module_threads.h"
+#include "server/module_windows.h"
 
 void ShowBadgeAtWork() {
     if (g_badgeWindow) SetActiveWindow(g_badgeWindow);
@@ -13,6 +14,10 @@ void FreeLoadedModule(CScopedModule& loaded) {
     // plug-in code may have run since (a pumped message, a farewell), and its
     // DllMain runs once more on the way out
     InstallCrashDumpFilter();
+    if (const int32_t windows = DestroyWindowsOfModule(loaded.Get())) {
+        LogWarning(L"" PIPE_PROTOCOL_WINDOWS_LEFT "%i\n", windows);
+        InstallCrashDumpFilter();  // their procedures ran as they went
+    }
     int32_t left = 0;
     CWideString places;
     if (!FreeUnlessThreadsRemain(loaded, left, places))

@@ -4,6 +4,7 @@
 
 #include "crash/crash_dump.h"
 #include "server/module_threads.h"
+#include "server/module_windows.h"
 #include "toolkit/format.h"
 #include "toolkit/log_channel.h"
 #include "toolkit/pipe_protocol.h"
@@ -34,6 +35,10 @@ void FreeCachedModule() {
         g_cachedModuleFarewell(g_cachedModule.Get());
         g_cachedModuleFarewell = nullptr;
         InstallCrashDumpFilter();  // the module's own code ran
+    }
+    if (const int32_t windows = DestroyWindowsOfModule(g_cachedModule.Get())) {
+        LogInfo(L"Closed %i window(s) the previous library left open\n", windows);
+        InstallCrashDumpFilter();  // their procedures ran as they went
     }
     int32_t left = 0;
     CWideString places;

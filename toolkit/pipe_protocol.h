@@ -63,6 +63,11 @@ constexpr char kLoadFailed[] = PIPE_PROTOCOL_LOAD_FAILED;
 #define PIPE_PROTOCOL_THREADS_STARTED_AT ", started at "
 constexpr char kThreadsLeft[] = PIPE_PROTOCOL_THREADS_LEFT;
 constexpr char kThreadsStartedAt[] = PIPE_PROTOCOL_THREADS_STARTED_AT;
+// A warning line of a module freed after its plug-in was closed: this text,
+// then how many top-level windows it left on the server's thread, which were
+// destroyed before it was freed.
+#define PIPE_PROTOCOL_WINDOWS_LEFT "Windows left open after the plug-in was closed, now destroyed: "
+constexpr char kWindowsLeft[] = PIPE_PROTOCOL_WINDOWS_LEFT;
 // The same of a module held for the requests of its sub-plug-ins, found when
 // another request or the server's stop would free it: a progress line of
 // that answer, which is not the module's own. This text, the module's path,

@@ -50,6 +50,22 @@ bool KeepsEarlierModuleForItsThreads(const std::vector<std::string>& info) {
     return false;
 }
 
+std::vector<std::string> LeftBehindInWords(const std::vector<std::string>& warn) {
+    std::vector<std::string> left;
+    for (const std::string& line : warn) {
+        if (!StartsWith(line, pipe_protocol::kWindowsLeft)) continue;
+        const unsigned long count =
+            std::strtoul(line.c_str() + std::char_traits<char>::length(pipe_protocol::kWindowsLeft), nullptr, 10);
+        if (count == 0) continue;
+        left.push_back("left " + (count == 1 ? std::string("a window") : GroupedCount(count) + " windows") +
+                       " open after it was closed (destroyed before its module was freed)");
+        break;
+    }
+    const std::string threads = ThreadsLeftInWords(warn);
+    if (!threads.empty()) left.push_back(threads);
+    return left;
+}
+
 std::string EndlessShellInWords(const std::vector<std::string>& info, size_t distinct) {
     for (const std::string& line : info) {
         if (!StartsWith(line, pipe_protocol::kShellStopped)) continue;

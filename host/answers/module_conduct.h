@@ -14,6 +14,11 @@ namespace heliodrum {
 // freed the module, or kept it for the next request.
 std::string ThreadsLeftInWords(const std::vector<std::string>& warn);
 
+// What the module left when the server was done with it, each in words: the
+// threads above, and the windows it left open on the server's thread (which
+// the server destroyed before it freed the module).
+std::vector<std::string> LeftBehindInWords(const std::vector<std::string>& warn);
+
 // Whether an answer's progress lines (without their tags) say that the
 // server kept the module of an earlier request loaded under threads that
 // still run: the answer is this request's own, but the server is spent.

@@ -103,8 +103,8 @@ SCheckAsked AskCheck(std::unique_ptr<CServerSlot>& server, const std::string& li
                 // its module stays loaded under threads that still run: the
                 // next plug-in is never checked beside them
                 const SAnswerLines sorted = SplitAnswerLines(lines);
-                asked.leftBehind = ThreadsLeftInWords(sorted.warn);
-                if (!asked.leftBehind.empty() || KeepsEarlierModuleForItsThreads(sorted.info)) {
+                asked.leftBehind = LeftBehindInWords(sorted.warn);
+                if (!ThreadsLeftInWords(sorted.warn).empty() || KeepsEarlierModuleForItsThreads(sorted.info)) {
                     server->Stop();
                     asked.serverGone = "threads left";
                 }
@@ -199,9 +199,9 @@ void CheckEntryOn(const SCheckAsker& asker, const SModuleFile& module, std::uniq
     }
     asked.check.madeThisScan = true;
     entry.check = std::move(asked.check);
-    if (!asked.leftBehind.empty() &&
-        std::find(entry.leftBehind.begin(), entry.leftBehind.end(), asked.leftBehind) == entry.leftBehind.end())
-        entry.leftBehind.push_back(asked.leftBehind);
+    for (const std::string& left : asked.leftBehind)
+        if (std::find(entry.leftBehind.begin(), entry.leftBehind.end(), left) == entry.leftBehind.end())
+            entry.leftBehind.push_back(left);
     asker.pool.Tell(CheckEvent(SPoolEvent::EKind::kCheckFinished, asker.worker, processId, entry));
 }
 

@@ -8,6 +8,7 @@
 // keeps its scan.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/discovery/module_discovery.h"
 #include "host/list/plugin_check.h"
@@ -22,9 +23,9 @@ struct SCheckAsked {
     // Why the server is gone ("crashed", "hung", "answer not its own",
     // "threads left"); null while it still serves.
     const char* serverGone = nullptr;
-    // What the plug-in's module left running once the check was done with it
+    // What the plug-in's module left once the check was done with it
     // (module_conduct.h); empty when nothing.
-    std::string leftBehind;
+    std::vector<std::string> leftBehind;
 };
 
 // How long a check may take: `seconds` up to its editor stage, and from the

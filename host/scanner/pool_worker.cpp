@@ -304,7 +304,9 @@ CPoolWorker::SRequest CPoolWorker::Request(const SModuleFile& module, ERequestKi
         JudgeAnswer(lines, entry);
         // the server kept a module loaded under threads that still run: no
         // other module is scanned beside them
-        if (!entry.leftBehind.empty() || KeepsEarlierModuleForItsThreads(entry.info)) StopServer("threads left");
+        const SAnswerLines sorted = SplitAnswerLines(lines);
+        if (!ThreadsLeftInWords(sorted.warn).empty() || KeepsEarlierModuleForItsThreads(sorted.info))
+            StopServer("threads left");
         if (!problem.empty()) {
             // its report is not to be trusted; the progress lines stay
             entry.hasReport = false;

@@ -69,9 +69,7 @@ template <typename TAnswer>
 void TakeProgress(const TAnswer& answer, SPluginEntry& entry) {
     entry.info = KeptLines(answer.info);
     entry.warn = KeptLines(answer.warn);
-    entry.leftBehind.clear();
-    const std::string threads = ThreadsLeftInWords(answer.warn);
-    if (!threads.empty()) entry.leftBehind.push_back(threads);
+    entry.leftBehind = LeftBehindInWords(answer.warn);
 }
 
 // The progress lines of an answer that was cut off, whatever its format.

@@ -170,8 +170,6 @@ bool CEditorFrame::Copy(CFramePixels& pixels, CWideString& problem) const {
     return copied;
 }
 
-namespace {
-
 // DestroyWindow hides a visible window first, and under Wine's X11 driver
 // hiding a window it counts as managed waits for a window manager to confirm
 // it, up to 2 s on a display without one (as the badge's teardown found): a
@@ -180,8 +178,6 @@ void DestroyUnseen(HWND window) {
     SetWindowLongPtrW(window, GWL_STYLE, GetWindowLongPtrW(window, GWL_STYLE) & ~static_cast<LONG_PTR>(WS_VISIBLE));
     DestroyWindow(window);
 }
-
-}  // namespace
 
 void CEditorFrame::Destroy() {
     if (m_window) {

@@ -65,3 +65,8 @@ private:
 // Whether the pixels hold more than one colour: a picture of one colour is
 // an editor that drew nothing (yet).
 bool HasMoreThanOneColour(const CFramePixels& pixels);
+
+// Destroys a window without hiding it first: DestroyWindow would hide a
+// visible one, which under Wine's X11 driver waits for a window manager, up
+// to 2 s on a display without one.
+void DestroyUnseen(HWND window);

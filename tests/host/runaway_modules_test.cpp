@@ -1,7 +1,8 @@
 // Modules that would keep a scan from ending, or make it blame the wrong
 // plug-in: a shell that never ends its list, a shell whose sub-plug-ins all
 // hang or crash, a module that leaves a thread running after it was closed
-// with good modules scanned after it on the same server. Each scan must end,
+// and one that leaves a window with a timer, with good modules scanned after
+// them on the same server. Each scan must end,
 // with every entry saying what its own module did.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -36,7 +37,8 @@ TEST(RunawayModules, AnEndlessShellAndALeftThreadEndTheScanAndBlameOnlyThemselve
     folder.Copy("plain_effect", L"b_plain.dll");
     folder.Copy("plain_effect", L"c_plain.dll");
     folder.Copy("shell_endless", L"d_shell_endless.dll");
-    folder.Copy("plain_effect", L"e_plain.dll");
+    folder.Copy("entry_leaves_window", L"e_leaves_window.dll");
+    folder.Copy("plain_effect", L"f_plain.dll");
     heliodrum::SScanOptions options = folder.Options(1);
     options.timeoutSeconds = 60;
     const ULONGLONG start = GetTickCount64();
@@ -45,7 +47,7 @@ TEST(RunawayModules, AnEndlessShellAndALeftThreadEndTheScanAndBlameOnlyThemselve
     ASSERT_EQ(0, run.exitCode);
     // before, the shell's 65,536 sub-plug-ins were asked for one by one: days
     EXPECT_LT(seconds, 600.0) << "a wide margin: the scan's work is well under a minute";
-    EXPECT_EQ(5u, run.scanned.size());
+    EXPECT_EQ(6u, run.scanned.size());
     EXPECT_EQ(0u, SubPluginsOf(run.scanned, "d_shell_endless.dll"));
 
     auto entries = ByName(run.scanned);
@@ -54,7 +56,11 @@ TEST(RunawayModules, AnEndlessShellAndALeftThreadEndTheScanAndBlameOnlyThemselve
     ASSERT_EQ(1u, thread.leftBehind.size());
     EXPECT_TRUE(Has(thread.leftBehind[0], "left a thread running after it was closed (started at "))
         << thread.leftBehind[0];
-    for (const char* good : {"b_plain.dll", "c_plain.dll", "e_plain.dll"}) {
+    const SPluginEntry& window = entries["e_leaves_window.dll"];
+    EXPECT_EQ(EScanStatus::kOk, window.status) << window.reason;
+    EXPECT_EQ(std::vector<std::string>{"left a window open after it was closed (destroyed before its module was freed)"},
+              window.leftBehind);
+    for (const char* good : {"b_plain.dll", "c_plain.dll", "f_plain.dll"}) {
         EXPECT_EQ(EScanStatus::kOk, entries[good].status) << good << ": " << entries[good].reason;
         EXPECT_TRUE(entries[good].leftBehind.empty()) << good;
     }
