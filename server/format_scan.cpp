@@ -1,8 +1,7 @@
 #include "server/format_scan.h"
 
 #include "badge/badge_window.h"
-#include "server/module_threads.h"
-#include "server/module_windows.h"
+#include "server/module_release.h"
 
 void ShowBadgeAtWork() {
     if (g_badgeWindow) SetActiveWindow(g_badgeWindow);
@@ -14,12 +13,10 @@ void FreeLoadedModule(CScopedModule& loaded) {
     // plug-in code may have run since (a pumped message, a farewell), and its
     // DllMain runs once more on the way out
     InstallCrashDumpFilter();
-    if (const int32_t windows = DestroyWindowsOfModule(loaded.Get())) {
-        LogWarning(L"" PIPE_PROTOCOL_WINDOWS_LEFT "%i\n", windows);
-        InstallCrashDumpFilter();  // their procedures ran as they went
-    }
-    int32_t left = 0;
-    CWideString places;
-    if (!FreeUnlessThreadsRemain(loaded, left, places))
-        LogWarning(L"" PIPE_PROTOCOL_THREADS_LEFT "%i" PIPE_PROTOCOL_THREADS_STARTED_AT "%s\n", left, places);
+    SModuleLeftovers left;
+    ReleaseModule(loaded, left);
+    if (left.windows > 0) LogWarning(L"" PIPE_PROTOCOL_WINDOWS_LEFT "%i\n", left.windows);
+    if (left.threads > 0)
+        LogWarning(L"" PIPE_PROTOCOL_THREADS_LEFT "%i" PIPE_PROTOCOL_THREADS_STARTED_AT "%s\n", left.threads,
+                   left.threadPlaces);
 }

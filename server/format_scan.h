@@ -49,7 +49,7 @@ struct SFormatSteps {
 // waiting window messages handled, right before a probe.
 void ShowBadgeAtWork();
 // "Freeing library...", then the module loaded for this request is freed
-// (or kept loaded when threads it started still run: server/module_threads.h).
+// (or kept loaded when threads it started still run: server/module_release.h).
 void FreeLoadedModule(CScopedModule& loaded);
 
 // Scans the module a request names, with the progress lines around the

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "crash/crash_dump.h"
+#include "server/module_release.h"
 #include "server/module_threads.h"
-#include "server/module_windows.h"
 #include "toolkit/format.h"
 #include "toolkit/log_channel.h"
 #include "toolkit/pipe_protocol.h"
@@ -36,19 +36,17 @@ void FreeCachedModule() {
         g_cachedModuleFarewell = nullptr;
         InstallCrashDumpFilter();  // the module's own code ran
     }
-    if (const int32_t windows = DestroyWindowsOfModule(g_cachedModule.Get())) {
-        LogInfo(L"Closed %i window(s) the previous library left open\n", windows);
-        InstallCrashDumpFilter();  // their procedures ran as they went
-    }
-    int32_t left = 0;
-    CWideString places;
-    const bool freed = FreeUnlessThreadsRemain(g_cachedModule, left, places);
+    SModuleLeftovers left;
+    const bool freed = ReleaseModule(g_cachedModule, left);
     // this is the answer to another request (or the server's stop): the
-    // line names the module, and the host ends the server after the answer
+    // lines name the module, and for threads the host ends the server after
+    // the answer
+    if (left.windows > 0) LogInfo(L"Closed %i window(s) the previous library left open\n", left.windows);
     if (freed)
         LogInfo(L"Freed\n");
     else
-        LogInfo(L"" PIPE_PROTOCOL_CACHED_THREADS_LEFT "%s' (%i, started at %s)\n", g_cachedModulePath, left, places);
+        LogInfo(L"" PIPE_PROTOCOL_CACHED_THREADS_LEFT "%s' (%i, started at %s)\n", g_cachedModulePath, left.threads,
+                left.threadPlaces);
     g_cachedModulePath.Release();
 }
 

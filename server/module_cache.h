@@ -17,7 +17,7 @@ using ModuleFarewell = void (*)(HMODULE module);
 void KeepModuleCached(CScopedModule module, const CWideString& path, ModuleFarewell farewell = nullptr);
 // Frees a held module with its two progress lines; nothing when none is held.
 // A module whose threads still run is kept loaded instead, with a line that
-// says so in place of the second (server/module_threads.h).
+// says so in place of the second (server/module_release.h).
 void FreeCachedModule();
 
 // The module a request's path names, with its progress line: the held one

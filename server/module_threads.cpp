@@ -5,6 +5,7 @@
 #include <new>
 
 #include "toolkit/format.h"
+#include "toolkit/scoped_handle.h"
 
 namespace {
 
@@ -107,14 +108,4 @@ CWideString CodePlaceOf(const void* address) {
         return Format(L"%s+0x%X", name, static_cast<unsigned>(offset));
     }
     return Format(L"%p", address);
-}
-
-bool FreeUnlessThreadsRemain(CScopedModule& module, int32_t& left, CWideString& places) {
-    left = ThreadsLeftSinceLoad(places);
-    if (left == 0) {
-        module.Close();
-        return true;
-    }
-    module.Release();
-    return false;
 }

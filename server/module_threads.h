@@ -4,14 +4,13 @@
 // own time, while the server scans some other module, and the crash is
 // blamed on that innocent one. So before a module is freed, the threads that
 // began since it was loaded and still run are looked for; when there are any,
-// the module stays loaded and the answer says so (the host ends the server
-// after that answer).
+// the module stays loaded (module_release.h) and the answer says so (the host
+// ends the server after that answer).
 #include <windows.h>
 
 #include <cstdint>
 
 #include "toolkit/owned_vector.h"
-#include "toolkit/scoped_handle.h"
 #include "toolkit/shared_text.h"
 
 using CThreadIds = CVector<DWORD, SValue, DWORD>;
@@ -33,9 +32,3 @@ int32_t ThreadsLeftSinceLoad(CWideString& places);
 // Where code at `address` lies: "plug.dll+0x1A2B", or the bare address
 // outside any module.
 CWideString CodePlaceOf(const void* address);
-
-// Frees a module whose plug-in was closed, unless threads that began since
-// its load still run: then it stays loaded for the rest of the server's life
-// (released from `module`, never freed), `left` counts the threads and
-// `places` names where they began. True when it was freed.
-bool FreeUnlessThreadsRemain(CScopedModule& module, int32_t& left, CWideString& places);

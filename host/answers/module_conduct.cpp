@@ -17,6 +17,21 @@ std::string Tagged(const char* tag, const char* text) {
     return std::string(tag) + pipe_protocol::kTagSeparator + text;
 }
 
+// The first of `lines` that is `prefix` and a count above 0: the count, with
+// `rest` at what follows it. 0 when there is none.
+unsigned long CountAfter(const std::vector<std::string>& lines, const char* prefix, const char** rest = nullptr) {
+    for (const std::string& line : lines) {
+        if (!StartsWith(line, prefix)) continue;
+        const char* digits = line.c_str() + std::char_traits<char>::length(prefix);
+        char* end = nullptr;
+        const unsigned long count = std::strtoul(digits, &end, 10);
+        if (end == digits || count == 0) continue;
+        if (rest) *rest = end;
+        return count;
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::string GroupedCount(size_t count) {
@@ -25,59 +40,37 @@ std::string GroupedCount(size_t count) {
     return digits;
 }
 
-std::string ThreadsLeftInWords(const std::vector<std::string>& warn) {
-    for (const std::string& line : warn) {
-        if (!StartsWith(line, pipe_protocol::kThreadsLeft)) continue;
-        const char* rest = line.c_str() + std::char_traits<char>::length(pipe_protocol::kThreadsLeft);
-        char* end = nullptr;
-        const unsigned long count = std::strtoul(rest, &end, 10);
-        if (end == rest || count == 0) continue;
-        std::string places = end;
-        if (StartsWith(places, pipe_protocol::kThreadsStartedAt))
-            places.erase(0, std::char_traits<char>::length(pipe_protocol::kThreadsStartedAt));
-        else
-            places.clear();
-        const std::string threads = count == 1 ? "a thread" : GroupedCount(count) + " threads";
-        return "left " + threads + " running after it was closed" +
-               (places.empty() ? std::string() : " (started at " + places + ")");
+std::vector<std::string> LeftBehindInWords(const std::vector<std::string>& warn) {
+    std::vector<std::string> left;
+    if (const unsigned long windows = CountAfter(warn, pipe_protocol::kWindowsLeft))
+        left.push_back("left " + (windows == 1 ? std::string("a window") : GroupedCount(windows) + " windows") +
+                       " open after it was closed (destroyed before its module was freed)");
+    const char* rest = nullptr;
+    if (const unsigned long threads = CountAfter(warn, pipe_protocol::kThreadsLeft, &rest)) {
+        const char* places = StartsWith(rest, pipe_protocol::kThreadsStartedAt)
+                                 ? rest + std::char_traits<char>::length(pipe_protocol::kThreadsStartedAt)
+                                 : "";
+        left.push_back("left " + (threads == 1 ? std::string("a thread") : GroupedCount(threads) + " threads") +
+                       " running after it was closed" +
+                       (*places ? " (started at " + std::string(places) + ")" : std::string()));
     }
-    return std::string();
+    return left;
 }
 
-bool KeepsEarlierModuleForItsThreads(const std::vector<std::string>& info) {
+bool LeavesServerSpent(const std::vector<std::string>& warn, const std::vector<std::string>& info) {
+    if (CountAfter(warn, pipe_protocol::kThreadsLeft)) return true;
     for (const std::string& line : info)
         if (StartsWith(line, pipe_protocol::kCachedThreadsLeft)) return true;
     return false;
 }
 
-std::vector<std::string> LeftBehindInWords(const std::vector<std::string>& warn) {
-    std::vector<std::string> left;
-    for (const std::string& line : warn) {
-        if (!StartsWith(line, pipe_protocol::kWindowsLeft)) continue;
-        const unsigned long count =
-            std::strtoul(line.c_str() + std::char_traits<char>::length(pipe_protocol::kWindowsLeft), nullptr, 10);
-        if (count == 0) continue;
-        left.push_back("left " + (count == 1 ? std::string("a window") : GroupedCount(count) + " windows") +
-                       " open after it was closed (destroyed before its module was freed)");
-        break;
-    }
-    const std::string threads = ThreadsLeftInWords(warn);
-    if (!threads.empty()) left.push_back(threads);
-    return left;
-}
-
 std::string EndlessShellInWords(const std::vector<std::string>& info, size_t distinct) {
-    for (const std::string& line : info) {
-        if (!StartsWith(line, pipe_protocol::kShellStopped)) continue;
-        const size_t answers = std::strtoul(line.c_str() + std::char_traits<char>::length(pipe_protocol::kShellStopped),
-                                            nullptr, 10);
-        const std::string named = distinct == answers
-                                      ? "named " + GroupedCount(answers) + " sub-plug-ins"
-                                      : "gave " + GroupedCount(answers) + " answers (" + GroupedCount(distinct) +
-                                            " different sub-plug-ins)";
-        return "its shell " + named + " without ending its list: it was stopped there";
-    }
-    return std::string();
+    const unsigned long answers = CountAfter(info, pipe_protocol::kShellStopped);
+    if (answers == 0) return std::string();
+    const std::string named = distinct == answers ? "named " + GroupedCount(answers) + " sub-plug-ins"
+                                                  : "gave " + GroupedCount(answers) + " answers (" +
+                                                        GroupedCount(distinct) + " different sub-plug-ins)";
+    return "its shell " + named + " without ending its list: it was stopped there";
 }
 
 std::string UnendedShellInWords(const std::vector<std::string>& lines, double timeoutSeconds) {

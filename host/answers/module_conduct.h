@@ -1,28 +1,27 @@
 #pragma once
 // What an answer's progress lines tell of how a module behaved beyond its
-// report: threads it left running when it was closed (the server kept the
-// module loaded and is spent), and a VST 2 shell that never ended its list of
-// sub-plug-ins. Plain functions over the lines, in words for the list.
+// report: windows and threads it left when it was closed (for threads the
+// server kept the module loaded and is spent), and a VST 2 shell that never
+// ended its list of sub-plug-ins. Plain functions over the lines, in words
+// for the list.
 #include <cstddef>
 #include <string>
 #include <vector>
 
 namespace heliodrum {
 
-// "left a thread running after it was closed (started at plug.dll+0x1A2B)"
-// from an answer's warning lines (without their tags); empty when the server
-// freed the module, or kept it for the next request.
-std::string ThreadsLeftInWords(const std::vector<std::string>& warn);
-
-// What the module left when the server was done with it, each in words: the
-// threads above, and the windows it left open on the server's thread (which
-// the server destroyed before it freed the module).
+// What the module left when the server was done with it, each in words,
+// from an answer's warning lines (without their tags): the windows it left
+// open on the server's thread (destroyed before the module was freed), and
+// the threads it left running ("left a thread running after it was closed
+// (started at plug.dll+0x1A2B)"), for which the module stays loaded.
 std::vector<std::string> LeftBehindInWords(const std::vector<std::string>& warn);
 
 // Whether an answer's progress lines (without their tags) say that the
-// server kept the module of an earlier request loaded under threads that
-// still run: the answer is this request's own, but the server is spent.
-bool KeepsEarlierModuleForItsThreads(const std::vector<std::string>& info);
+// server kept a module loaded under threads that still run: this request's
+// module, or an earlier one held for its sub-plug-ins that this request would
+// have freed. No other module is to be scanned beside those threads.
+bool LeavesServerSpent(const std::vector<std::string>& warn, const std::vector<std::string>& info);
 
 // From a VST 2 module answer's progress lines (without their tags): the words
 // of a shell the server stopped asking because it never ended its list, with

@@ -74,6 +74,9 @@ struct SPluginEntry {
     // words ("left a thread running after it was closed (started at
     // plug.dll+0x1A2B)"); the entry's status is its scan's all the same.
     std::vector<std::string> leftBehind;
+    // Its answer said the server keeps a module loaded under threads that
+    // still run: that server scans nothing more. Not kept in the list.
+    bool serverSpent = false;
     double seconds = 0;
     uint64_t size = 0;
     std::string modified;  // the file's last write time, UTC, to 100 ns

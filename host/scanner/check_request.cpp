@@ -104,7 +104,7 @@ SCheckAsked AskCheck(std::unique_ptr<CServerSlot>& server, const std::string& li
                 // next plug-in is never checked beside them
                 const SAnswerLines sorted = SplitAnswerLines(lines);
                 asked.leftBehind = LeftBehindInWords(sorted.warn);
-                if (!ThreadsLeftInWords(sorted.warn).empty() || KeepsEarlierModuleForItsThreads(sorted.info)) {
+                if (LeavesServerSpent(sorted.warn, sorted.info)) {
                     server->Stop();
                     asked.serverGone = "threads left";
                 }

@@ -3,7 +3,6 @@
 #include <cwchar>
 
 #include "host/answers/answer_lines.h"
-#include "host/answers/module_conduct.h"
 #include "host/list/module_info.h"
 #include "host/list/scan_plan.h"
 #include "host/scanner/check_request.h"
@@ -23,7 +22,6 @@ DWORD Milliseconds(double seconds) { return static_cast<DWORD>(seconds * 1000.0 
 // the rest are not asked for: a shell whose sub-plug-ins fail alike would
 // otherwise cost a timeout each, tens of thousands of times over.
 constexpr int kMostFailuresInARow = 3;
-
 
 }  // namespace
 
@@ -302,11 +300,7 @@ CPoolWorker::SRequest CPoolWorker::Request(const SModuleFile& module, ERequestKi
     if (end == EAskEnd::kAnswered) {
         entry.seconds = static_cast<double>(GetTickCount64() - start) / 1000.0;
         JudgeAnswer(lines, entry);
-        // the server kept a module loaded under threads that still run: no
-        // other module is scanned beside them
-        const SAnswerLines sorted = SplitAnswerLines(lines);
-        if (!ThreadsLeftInWords(sorted.warn).empty() || KeepsEarlierModuleForItsThreads(sorted.info))
-            StopServer("threads left");
+        if (entry.serverSpent) StopServer("threads left");
         if (!problem.empty()) {
             // its report is not to be trusted; the progress lines stay
             entry.hasReport = false;

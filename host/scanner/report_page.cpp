@@ -51,7 +51,7 @@ td.number, th.number { text-align: right; font-variant-numeric: tabular-nums; wh
 .failure { background: #fff; border: 1px solid #d8dbe0; border-left: 5px solid #c53030; padding: 8px 14px; margin: 10px 0; }
 .failure.timeout { border-left-color: #6b46c1; }
 .failure.failed, .failure.error { border-left-color: #b7791f; }
-.failure.unsupported, .failure.unreadable, .failure.skipped { border-left-color: #6b7280; }
+.failure.unsupported, .failure.unreadable, .failure.skipped, .failure.left-behind { border-left-color: #6b7280; }
 .failure h3 { margin: 4px 0; }
 .path, .mono { font-family: ui-monospace, monospace; font-size: 12.5px; word-break: break-all; }
 dl { display: grid; grid-template-columns: max-content 1fr; gap: 2px 14px; margin: 6px 0; }
@@ -533,7 +533,7 @@ void LeftBehindPart(std::string& html, const std::vector<const Json*>& entries, 
             ")</h2>\n<p>These left something running once they were done with. A host that unloads them may "
             "crash later, in some other plug-in's time.</p>\n";
     for (const Json* entry : leaving) {
-        html += "<div class=\"failure skipped\">\n<h3>" + EscapeHtml(LabelOf(*entry)) + "</h3>\n<dl>\n";
+        html += "<div class=\"failure left-behind\">\n<h3>" + EscapeHtml(LabelOf(*entry)) + "</h3>\n<dl>\n";
         Row(html, "path", Shown(Text(*entry, "path"), extra), true);
         Row(html, "format", Text(*entry, "format") + " " + Text(*entry, "architecture"));
         for (const Json& what : (*entry)["leftBehind"])

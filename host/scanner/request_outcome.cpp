@@ -52,7 +52,6 @@ bool AskAgainOnFreshServer(SUnfinishedRequest& crashed, const SPluginEntry& unju
 
 void CompleteRequest(SUnfinishedRequest& request) {
     SPluginEntry& entry = request.entry;
-    const SPluginEntry unjudged = entry;
     if (request.end == EAskEnd::kSlow) request.end = request.server->Collect(request.lines, request.deadline);
     // until the answer, the timeout or the crash was seen: not the hung
     // server's diagnosis, nor the crashed one's dump
@@ -99,6 +98,8 @@ void CompleteRequest(SUnfinishedRequest& request) {
             const SServerEnd end = request.server->WaitForEnd(kDumpWaitMs);
             request.lines.insert(request.lines.end(), end.lines.begin(), end.lines.end());
             const SCrashDescription crash = end.dump.empty() ? SCrashDescription() : DescribeCrashFile(end.dump);
+            // the entry as it was asked for, for asking again: only a crash that may be another's is
+            const SPluginEntry unjudged = request.freshServer ? entry : SPluginEntry();
             JudgeCrash(request.lines, end.exited, end.exitCode, end.dump, crash, entry);
             if (request.freshServer && CrashMayBeAnothers(crash, request.loadedFile)) {
                 const std::string first = entry.reason;

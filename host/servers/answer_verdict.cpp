@@ -70,6 +70,7 @@ void TakeProgress(const TAnswer& answer, SPluginEntry& entry) {
     entry.info = KeptLines(answer.info);
     entry.warn = KeptLines(answer.warn);
     entry.leftBehind = LeftBehindInWords(answer.warn);
+    entry.serverSpent = LeavesServerSpent(answer.warn, answer.info);
 }
 
 // The progress lines of an answer that was cut off, whatever its format.
@@ -159,15 +160,12 @@ void JudgeTimeout(const std::vector<std::string>& lines, double timeoutSeconds, 
     if (!unended.empty()) {
         entry.status = EScanStatus::kFailed;
         entry.reason = unended;
-        if (hang && !hang->windows.empty()) entry.windows = WindowsToJson(hang->windows);
-        if (hang) entry.hang = HangToJson(*hang);
-        return;
-    }
-    if (!hang) {
+    } else if (!hang) {
         entry.reason += "; the server was ended";
-        return;
+    } else {
+        entry.reason += ": " + hang->text;
     }
-    entry.reason += ": " + hang->text;
+    if (!hang) return;
     if (!hang->windows.empty()) entry.windows = WindowsToJson(hang->windows);
     entry.hang = HangToJson(*hang);
 }

@@ -1,0 +1,17 @@
+#include "server/module_release.h"
+
+#include "crash/crash_dump.h"
+#include "server/module_threads.h"
+#include "server/module_windows.h"
+
+bool ReleaseModule(CScopedModule& module, SModuleLeftovers& left) {
+    left.windows = DestroyWindowsOfModule(module.Get());
+    if (left.windows > 0) InstallCrashDumpFilter();  // their procedures ran as they went
+    left.threads = ThreadsLeftSinceLoad(left.threadPlaces);
+    if (left.threads > 0) {
+        module.Release();
+        return false;
+    }
+    module.Close();
+    return true;
+}

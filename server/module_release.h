@@ -1,0 +1,20 @@
+#pragma once
+// The one way a plug-in module is let go once its plug-in was closed: the
+// windows it left on the server's thread are destroyed (module_windows.h),
+// then it is freed unless threads it started still run (module_threads.h),
+// in which case it stays loaded for the rest of the server's life. Callers
+// say what was left in the lines of their own answer.
+#include <cstdint>
+
+#include "toolkit/scoped_handle.h"
+#include "toolkit/shared_text.h"
+
+struct SModuleLeftovers {
+    int32_t windows = 0;  // destroyed before the module went
+    int32_t threads = 0;  // still running: the module stays loaded
+    CWideString threadPlaces;  // where the first few threads began
+};
+
+// Lets `module` go as above (released from `module`, never freed, when
+// threads remain). True when it was freed.
+bool ReleaseModule(CScopedModule& module, SModuleLeftovers& left);
