@@ -16,6 +16,8 @@ namespace heliodrum {
 // the threads it left running ("left a thread running after it was closed
 // (started at plug.dll+0x1A2B)"), for which the module stays loaded.
 std::vector<std::string> LeftBehindInWords(const std::vector<std::string>& warn);
+// Before what a plug-in's check left, beside what its scan left.
+constexpr char kLeftWhenChecked[] = "when checked, ";
 
 // Whether an answer's progress lines (without their tags) say that the
 // server kept a module loaded under threads that still run: this request's

@@ -199,9 +199,15 @@ void CheckEntryOn(const SCheckAsker& asker, const SModuleFile& module, std::uniq
     }
     asked.check.madeThisScan = true;
     entry.check = std::move(asked.check);
-    for (const std::string& left : asked.leftBehind)
-        if (std::find(entry.leftBehind.begin(), entry.leftBehind.end(), left) == entry.leftBehind.end())
-            entry.leftBehind.push_back(left);
+    // what its check left is told apart from what its scan left (a check
+    // makes several instances), and a new check's replaces an earlier one's
+    const std::string checked = kLeftWhenChecked;
+    entry.leftBehind.erase(std::remove_if(entry.leftBehind.begin(), entry.leftBehind.end(),
+                                          [&checked](const std::string& left) {
+                                              return left.compare(0, checked.size(), checked) == 0;
+                                          }),
+                           entry.leftBehind.end());
+    for (const std::string& left : asked.leftBehind) entry.leftBehind.push_back(checked + left);
     asker.pool.Tell(CheckEvent(SPoolEvent::EKind::kCheckFinished, asker.worker, processId, entry));
 }
 

@@ -105,8 +105,8 @@ void CompleteRequest(SUnfinishedRequest& request) {
                 const std::string first = entry.reason;
                 request.server.reset();
                 if (AskAgainOnFreshServer(request, unjudged))
-                    request.entry.info.push_back("asked again on a fresh server: its first one crashed on a "
-                                                 "thread of its own, outside this module (" +
+                    request.entry.info.push_back("asked again on a fresh server: the first one crashed on "
+                                                 "another thread, outside this module (" +
                                                  first + ")");
             }
             break;

@@ -71,6 +71,33 @@ TEST(RunawayModules, AnEndlessShellAndALeftThreadEndTheScanAndBlameOnlyThemselve
     EXPECT_TRUE(shell.report.shells.empty()) << "none of an endless list is kept";
 }
 
+// A thread the census cannot catch in time (its shell is held for its
+// sub-plug-ins, so it is found only as the next module's request frees it)
+// faults in the next module's time: that module is asked again on a fresh
+// server and keeps its own answer.
+TEST(RunawayModules, ACrashOnAnotherModulesThreadIsNotListedOnTheModuleScanned) {
+    CScanFolder folder;
+    const std::wstring bench = heliodrum::ExecutableFolder() + L"bench-plugins\\";
+    ASSERT_TRUE(CopyFileW((bench + L"shell_thread_waits.dll").c_str(),
+                          (folder.Plugins() + L"\\a_shell_thread_waits.dll").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW((bench + L"next_module_wakes_thread.dll").c_str(),
+                          (folder.Plugins() + L"\\b_wakes_thread.dll").c_str(), FALSE));
+    const heliodrum::SScanRun run = heliodrum::RunScan(folder.Options(1));
+    auto entries = ByName(run.scanned);
+    ASSERT_EQ(3u, entries.size());
+    EXPECT_EQ(EScanStatus::kOk, entries["a_shell_thread_waits.dll"].status);
+    EXPECT_EQ(EScanStatus::kOk, entries["a_shell_thread_waits.dll>00000051"].status);
+    const SPluginEntry& woke = entries["b_wakes_thread.dll"];
+    EXPECT_EQ(EScanStatus::kOk, woke.status) << woke.reason;
+    EXPECT_TRUE(woke.dump.empty());
+    bool told = false;
+    for (const std::string& line : woke.info)
+        told |= Has(line, "asked again on a fresh server: the first one crashed on another thread, outside this "
+                          "module (") &&
+                Has(line, " in a_shell_thread_waits.dll+0x");
+    EXPECT_TRUE(told) << "its entry says why it was asked again, naming the module at fault";
+}
+
 // The rule for a shell cut off by the timeout, whichever comes first on a
 // given machine: the same status and words, with the seconds.
 TEST(RunawayModules, AnEndlessShellCutOffByItsTimeoutFailsAlike) {
