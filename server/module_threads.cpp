@@ -1,11 +1,8 @@
 #include "server/module_threads.h"
 
-#include <tlhelp32.h>
-
 #include <new>
 
 #include "toolkit/format.h"
-#include "toolkit/scoped_handle.h"
 
 namespace {
 
@@ -43,17 +40,44 @@ const void* ThreadStartAddress(HANDLE thread) {
     return start;
 }
 
+// ntdll's NtGetNextThread: the threads of one process, one handle at a time.
+// A snapshot of the whole system's threads (toolhelp) costs 10 to 17 ms
+// under Wine, taken twice per module: it made a scan of small modules four
+// times slower; this walk costs a fraction of a millisecond.
+using NtGetNextThreadFunction = LONG(WINAPI*)(HANDLE process, HANDLE thread, ACCESS_MASK access, ULONG attributes,
+                                              ULONG flags, HANDLE* next);
+constexpr ACCESS_MASK kThreadAccess = SYNCHRONIZE | THREAD_QUERY_INFORMATION;
+
+// Hands each thread of this process to `visit`, which keeps the handle
+// (true: it is the visitor's to close) or leaves it to be closed. False when
+// the threads cannot be walked.
+template <typename TVisit>
+bool VisitThreads(TVisit visit) {
+    static const auto next = reinterpret_cast<NtGetNextThreadFunction>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtGetNextThread")));
+    if (!next) return false;
+    HANDLE thread = nullptr;
+    bool kept = false;
+    for (;;) {
+        HANDLE following = nullptr;
+        const bool more = next(GetCurrentProcess(), thread, kThreadAccess, 0, 0, &following) >= 0;
+        // the walk goes on from the handle before, so it is let go only now
+        if (thread && !kept) CloseHandle(thread);
+        if (!more) return true;
+        thread = following;
+        kept = visit(thread);
+    }
+}
+
 }  // namespace
 
 bool TakeThreadCensus(CThreadIds& ids) {
-    CScopedFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
-    if (!snapshot) return false;
-    const DWORD self = GetCurrentProcessId();
-    THREADENTRY32 thread;
-    thread.dwSize = sizeof thread;
-    for (BOOL more = Thread32First(snapshot.Get(), &thread); more; more = Thread32Next(snapshot.Get(), &thread))
-        if (thread.th32OwnerProcessID == self && !ids.Add(thread.th32ThreadID)) return false;
-    return true;
+    bool complete = true;
+    const bool listed = VisitThreads([&ids, &complete](HANDLE thread) {
+        complete = complete && ids.Add(GetThreadId(thread));
+        return false;
+    });
+    return listed && complete;
 }
 
 void NoteThreadsBeforeLoad() {
@@ -66,15 +90,14 @@ void NoteThreadsBeforeLoad() {
 }
 
 int32_t ThreadsLeftSinceLoad(CWideString& places) {
-    CThreadIds now;
-    if (!g_threadsBeforeLoad || !TakeThreadCensus(now)) return 0;
+    if (!g_threadsBeforeLoad) return 0;
     CVector<HANDLE, SClosedThread, HANDLE> threads;
     const DWORD self = GetCurrentThreadId();
-    for (int32_t i = 0; i < now.GetCount(); ++i) {
-        if (now[i] == self || Holds(*g_threadsBeforeLoad, now[i])) continue;
-        HANDLE thread = OpenThread(SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, now[i]);
-        if (thread && !threads.Add(thread)) CloseHandle(thread);
-    }
+    const bool listed = VisitThreads([&threads, self](HANDLE thread) {
+        const DWORD id = GetThreadId(thread);
+        return id != self && !Holds(*g_threadsBeforeLoad, id) && threads.Add(thread);
+    });
+    if (!listed) return 0;
     // one deadline for all of them: they were told to stop at the same time
     const ULONGLONG deadline = GetTickCount64() + kThreadEndGraceMs;
     int32_t left = 0;
