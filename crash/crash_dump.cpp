@@ -25,6 +25,7 @@ struct SDumpWriter {
     HANDLE watched = nullptr;                       // the thread that started the writer
     HANDLE thread = nullptr;
     DWORD threadId = 0;
+    DWORD watchedId = 0;
     EXCEPTION_POINTERS* exception = nullptr;
     DWORD faultingThreadId = 0;
 };
@@ -99,9 +100,49 @@ bool IsNearStackEnd(uintptr_t stackPointer) {
     return stackPointer >= lowest && stackPointer - lowest < kStackExhaustedWithin;
 }
 
-// The place SetCrashPlace last named; empty: none.
-constexpr int kCrashPlaceUnits = 128;
-wchar_t g_crashPlace[kCrashPlaceUnits] = {};
+// Where each thread that calls plug-ins is (SetCrashPlace): the server's own
+// thread, and a check's audio thread beside it. A thread claims a slot with its
+// first place and gives it back when it clears its place; the filter reads the
+// faulting thread's, or the watched thread's when the faulting thread named none
+// (a thread the plug-in started faults while the server's thread calls it).
+constexpr int kCrashPlaceUnits = 256;
+constexpr int kCrashPlaceSlots = 4;
+struct SCrashPlace {
+    volatile LONG threadId;
+    wchar_t text[kCrashPlaceUnits];
+};
+SCrashPlace g_crashPlaces[kCrashPlaceSlots] = {};
+// The thread that processes a check's blocks, while it lives; 0: none.
+volatile LONG g_audioThreadId = 0;
+
+SCrashPlace* PlaceSlotOf(DWORD threadId) {
+    for (SCrashPlace& slot : g_crashPlaces)
+        if (static_cast<DWORD>(slot.threadId) == threadId) return &slot;
+    return nullptr;
+}
+
+// The place the dump of a fault on `threadId` names; null: none.
+const wchar_t* CrashPlaceFor(DWORD threadId) {
+    const SCrashPlace* slot = threadId ? PlaceSlotOf(threadId) : nullptr;
+    if ((!slot || !slot->text[0]) && g_writer.watchedId) slot = PlaceSlotOf(g_writer.watchedId);
+    if (!slot || !slot->text[0]) {
+        for (const SCrashPlace& any : g_crashPlaces)
+            if (any.threadId && any.text[0]) return any.text;
+        return nullptr;
+    }
+    return slot->text;
+}
+
+// The notes of one dump, joined by line feeds: static, since the heap may be
+// what broke.
+char g_dumpNotes[128] = {};
+
+void AddNote(const char* note) {
+    size_t used = static_cast<size_t>(lstrlenA(g_dumpNotes));
+    if (used > 0 && used + 1 < sizeof g_dumpNotes) g_dumpNotes[used++] = '\n';
+    for (size_t i = 0; note[i] && used + 1 < sizeof g_dumpNotes; ++i) g_dumpNotes[used++] = note[i];
+    g_dumpNotes[used] = 0;
+}
 
 // What the dump's comment stream says of the exception (dump_notes.h); null:
 // nothing beyond the exception record. Runs on the writer thread as well as on
@@ -140,19 +181,22 @@ void WriteDump(MiniDumpWriteDumpFunction writeDump, EXCEPTION_POINTERS* exceptio
     MINIDUMP_CALLBACK_INFORMATION callback;
     callback.CallbackRoutine = &LeaveOutTheWriter;
     callback.CallbackParam = nullptr;
-    // the note is a constant text and the place a buffer of its own: no heap
+    // the notes and the place are buffers of their own: no heap
+    g_dumpNotes[0] = 0;
+    if (const char* const note = NoteOn(exception)) AddNote(note);
+    if (threadId != 0 && threadId == static_cast<DWORD>(g_audioThreadId)) AddNote(dump_notes::kAudioThread);
     MINIDUMP_USER_STREAM comments[2];
     ULONG count = 0;
-    if (const char* const note = NoteOn(exception)) {
+    if (g_dumpNotes[0]) {
         comments[count].Type = CommentStreamA;
-        comments[count].BufferSize = static_cast<ULONG>(lstrlenA(note) + 1);
-        comments[count].Buffer = const_cast<char*>(note);
+        comments[count].BufferSize = static_cast<ULONG>(lstrlenA(g_dumpNotes) + 1);
+        comments[count].Buffer = g_dumpNotes;
         ++count;
     }
-    if (g_crashPlace[0]) {
+    if (const wchar_t* const place = CrashPlaceFor(threadId)) {
         comments[count].Type = CommentStreamW;
-        comments[count].BufferSize = static_cast<ULONG>((lstrlenW(g_crashPlace) + 1) * sizeof(wchar_t));
-        comments[count].Buffer = g_crashPlace;
+        comments[count].BufferSize = static_cast<ULONG>((lstrlenW(place) + 1) * sizeof(wchar_t));
+        comments[count].Buffer = const_cast<wchar_t*>(place);
         ++count;
     }
     MINIDUMP_USER_STREAM_INFORMATION streams;
@@ -223,6 +267,7 @@ bool StartCrashDumpWriter() {
                         0))
         watched.Reset(duplicate);
     g_writer.watched = watched.Get();
+    g_writer.watchedId = GetCurrentThreadId();
     DWORD threadId = 0;
     HANDLE thread = CreateThread(nullptr, 0, &DumpWriterThread, ready.Get(), 0, &threadId);
     if (!thread) {
@@ -313,7 +358,21 @@ LONG WINAPI CrashDumpFilter(EXCEPTION_POINTERS* exception) {
 }
 
 void SetCrashPlace(const wchar_t* place) {
+    const DWORD self = GetCurrentThreadId();
+    SCrashPlace* slot = PlaceSlotOf(self);
+    if (!place || !place[0]) {
+        if (!slot) return;
+        slot->text[0] = 0;
+        InterlockedExchange(&slot->threadId, 0);
+        return;
+    }
+    for (int i = 0; !slot && i < kCrashPlaceSlots; ++i)
+        if (InterlockedCompareExchange(&g_crashPlaces[i].threadId, static_cast<LONG>(self), 0) == 0)
+            slot = &g_crashPlaces[i];
+    if (!slot) return;  // more threads than slots name places: this one's is not kept
     int i = 0;
-    for (; place && place[i] && i < kCrashPlaceUnits - 1; ++i) g_crashPlace[i] = place[i];
-    g_crashPlace[i] = 0;
+    for (; place[i] && i < kCrashPlaceUnits - 1; ++i) slot->text[i] = place[i];
+    slot->text[i] = 0;
 }
+
+void NoteAudioThread(DWORD threadId) { InterlockedExchange(&g_audioThreadId, static_cast<LONG>(threadId)); }

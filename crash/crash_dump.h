@@ -33,10 +33,17 @@ LONG WINAPI CrashDumpFilter(EXCEPTION_POINTERS* exception);
 
 // Where the plug-in is within a longer course (a check's stage and block:
 // "process, block 3 (1 frame)"), for the dump's UTF-16 comment stream
-// (CommentStreamW), which the host words a crash after. Copied into a buffer
-// of its own, never the heap, and cut to fit; null or empty clears it. Called
-// by the thread that calls the plug-ins, between calls.
+// (CommentStreamW), which the host words a crash after. Each thread that
+// calls plug-ins keeps a place of its own (the server's thread and a check's
+// audio thread run side by side), and a dump names the faulting thread's.
+// Copied into a buffer of its own, never the heap, and cut to fit; null or
+// empty clears the calling thread's. Called between calls into a plug-in.
 void SetCrashPlace(const wchar_t* place);
+
+// The thread that processes a check's blocks (0: none now): a fault there is
+// noted in the dump (dump_notes::kAudioThread), so that it is not taken for a
+// thread the plug-in started.
+void NoteAudioThread(DWORD threadId);
 
 inline void InstallCrashDumpFilter() { SetUnhandledExceptionFilter(&CrashDumpFilter); }
 

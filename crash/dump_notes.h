@@ -1,7 +1,8 @@
 #pragma once
 // The notes the crash filter leaves in a dump's comment stream (CommentStreamA)
 // about what the exception record alone does not tell, and which the host's
-// dump reader puts into words. Plain ASCII, zero-terminated in the stream.
+// dump reader puts into words. Plain ASCII, one note per line (joined by line
+// feeds when there are several), zero-terminated in the stream.
 
 namespace dump_notes {
 
@@ -14,5 +15,9 @@ constexpr char kStackOverflow[] = "heliodrum: stack-overflow";
 // end the process at once. Only where such a fast fail reaches the filter at
 // all (under the x86 emulator, as an illegal instruction).
 constexpr char kFastFail[] = "heliodrum: fast-fail";
+
+// The fault happened on the thread a check processes its blocks on: a thread
+// of the server's own, not one the plug-in started.
+constexpr char kAudioThread[] = "heliodrum: audio-thread";
 
 }  // namespace dump_notes

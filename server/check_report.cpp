@@ -20,6 +20,15 @@ void WriteRealMember(const char* label, double value, int decimals) {
     LogResult(L"%S%S,\n", label, text);
 }
 
+void WriteTextList(const char* open, const CCheckTextList& texts) {
+    WriteReportLine(open);
+    for (int32_t i = 0; i < texts.GetCount(); ++i) {
+        CReportItem item;
+        item.Text("", *texts[i]).Piece(",").Write();
+    }
+    WriteReportLine(kListClose);
+}
+
 }  // namespace
 
 void WriteCheckReport(const CCheckRecord& record) {
@@ -28,12 +37,7 @@ void WriteCheckReport(const CCheckRecord& record) {
     WriteTextMember(kLabelError, record.error);
     LogResult(L"%S\"%s\",\n", kLabelPlatform, kPlatformName);
     LogResult(L"%S\"%S\",\n", kLabelStage, CheckStageName(record.stage));
-    WriteReportLine(kCheckProblemsOpen);
-    for (int32_t i = 0; i < record.problems.GetCount(); ++i) {
-        CReportItem item;
-        item.Text("", *record.problems[i]).Piece(",").Write();
-    }
-    WriteReportLine(kListClose);
+    WriteTextList(kCheckProblemsOpen, record.problems);
     CWideString rates = Format(L"%S", kLabelSampleRates);
     for (int32_t i = 0; i < record.sampleRateCount; ++i)
         rates = Format(L"%s%S%i", rates, i ? ", " : "", record.sampleRates[i]);
@@ -57,5 +61,23 @@ void WriteCheckReport(const CCheckRecord& record) {
     else
         WriteRealMember(kLabelPeakDb, record.peakDb, 2);
     WriteRealMember(kLabelRealtimeFactor, record.realtimeFactor, 6);
+    WriteTextList(kCheckWarningsOpen, record.warnings);
+    if (record.precision64 < 0)
+        LogResult(L"%Snull,\n", kLabelPrecision64);
+    else
+        WriteBooleanMember(kLabelPrecision64, record.precision64 > 0);
+    WriteNumberMember(kLabelParametersAutomated, record.parametersAutomated);
+    const SRealtimeFact& realtime = record.realtime;
+    const auto count = [&](ERealtimeKind kind) { return static_cast<long long>(realtime.counts[static_cast<int>(kind)]); };
+    LogResult(L"%S%S%S%i%S%i%S%i%S%i%S\n", kLabelRealtime, realtime.watched ? "true" : "false", kRealtimeAllocations,
+              count(ERealtimeKind::kAllocation), kRealtimeWaits, count(ERealtimeKind::kWait), kRealtimeSleeps,
+              count(ERealtimeKind::kSleep), kRealtimeFiles, count(ERealtimeKind::kFile), kRealtimeClose);
+    WriteReportLine(kRealtimeFirstOpen);
+    for (const CWideString& first : realtime.first) {
+        if (first.IsAbsent()) continue;
+        CReportItem item;
+        item.Text("", first).Piece(",").Write();
+    }
+    WriteReportLine(kListClose);
     WriteReportLine(kReportClose);
 }

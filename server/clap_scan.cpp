@@ -82,7 +82,7 @@ bool CheckClapPlugin(HMODULE module, const SScanRequest& request, SClapCheck& ch
         return false;
     }
     CWideString error;
-    return RunFormatCheck(OpenClapCheck(check.entry, request.subIdText, error), error, request.picturePath,
+    return RunFormatCheck(OpenClapCheck(check.entry, request.subIdText, error), module, error, request.picturePath,
                           check.record);
 }
 

@@ -71,7 +71,7 @@ bool ReadCheckedShellId(const SScanRequest& request, SVst2Check& check) {
 
 bool CheckVst2Plugin(HMODULE module, const SScanRequest& request, SVst2Check& check) {
     CWideString error;
-    return RunFormatCheck(OpenVst2Check(module, check.shellId, error), error, request.picturePath, check.record);
+    return RunFormatCheck(OpenVst2Check(module, check.shellId, error), module, error, request.picturePath, check.record);
 }
 
 // A shell's other sub-plug-ins are likely checked next, by the same path; and

@@ -94,7 +94,7 @@ bool InitCheckedModule(HMODULE module, const SScanRequest&, SVst3Check& check) {
 
 bool CheckVst3Class(HMODULE module, const SScanRequest& request, SVst3Check& check) {
     CWideString error;
-    return RunFormatCheck(OpenVst3Check(module, check.classId, error), error, request.picturePath, check.record);
+    return RunFormatCheck(OpenVst3Check(module, check.classId, error), module, error, request.picturePath, check.record);
 }
 
 bool KeepsCheckedModule(const SVst3Check&, bool) { return true; }

@@ -254,10 +254,19 @@ constexpr char kCheckFieldSeparator = '|';
 // stage.
 #define PIPE_PROTOCOL_CHECK_STAGE "Check stage: "
 constexpr char kCheckStage[] = PIPE_PROTOCOL_CHECK_STAGE;
+// Before the first stage: this text, then the id of the thread every process
+// call of the check comes on, in decimal. A server that stops answering may
+// wait there rather than on its first thread.
+#define PIPE_PROTOCOL_CHECK_AUDIO_THREAD "Check audio thread: "
+constexpr char kCheckAudioThread[] = PIPE_PROTOCOL_CHECK_AUDIO_THREAD;
 // The stages, in the order they run.
 constexpr char kStageSetup[] = "setup";      // an instance made, activated at 48 kHz / 512
 constexpr char kStageProcess[] = "process";  // 2 s of blocks of changing size
+constexpr char kStageAutomation[] = "automation";  // each parameter moved while it processes
 constexpr char kStageRestart[] = "restart";  // deactivated, then 96 kHz / 1024 and 44.1 kHz / 256
+constexpr char kStagePrecision[] = "precision";  // set up for 64-bit samples, where offered
+constexpr char kStageOffline[] = "offline";      // rendered as a host bounces a project
+constexpr char kStageInstances[] = "instances";  // a second instance beside the first
 constexpr char kStageState[] = "state";      // saved, loaded into a fresh instance, saved again
 constexpr char kStageFacts[] = "facts";      // latency, tail, parameters, editor
 constexpr char kStageEditor[] = "editor";    // the editor opened in a window, pictured, closed (check-editor only)
@@ -281,6 +290,15 @@ constexpr char kStageEditor[] = "editor";    // the editor opened in a window, p
 //     "nonFinite": true | false,
 //     "peakDb":    <dBFS> | null,                      (null: the output was silent)
 //     "realtimeFactor":<seconds of processing per second of audio at 48 kHz / 512>,
+//     "warnings": [
+//           "<a warning in words>",                      (one line each)
+//     ],
+//     "precision64": true | false | null,              (null: never asked)
+//     "parametersAutomated": <n>,                      (moved in the automation stage)
+//     "realtime":  {"watched": true | false, "allocations": <n>, "waits": <n>, "sleeps": <n>, "files": <n>},
+//     "realtimeFirst": [
+//           "<the first call of a kind, in words>",      (one line each)
+//     ],
 //   }
 // Facts the check never reached are written as 0, false or null.
 constexpr char kFormatCheck[] = "check";
@@ -299,5 +317,15 @@ constexpr char kLabelStateRoundTrip[] = "  \"stateRoundTrip\":";
 constexpr char kLabelNonFinite[] = "  \"nonFinite\": ";
 constexpr char kLabelPeakDb[] = "  \"peakDb\":    ";
 constexpr char kLabelRealtimeFactor[] = "  \"realtimeFactor\":";
+constexpr char kCheckWarningsOpen[] = "  \"warnings\": [";
+constexpr char kLabelPrecision64[] = "  \"precision64\": ";
+constexpr char kLabelParametersAutomated[] = "  \"parametersAutomated\": ";
+constexpr char kLabelRealtime[] = "  \"realtime\":  {\"watched\": ";
+constexpr char kRealtimeAllocations[] = ", \"allocations\": ";
+constexpr char kRealtimeWaits[] = ", \"waits\": ";
+constexpr char kRealtimeSleeps[] = ", \"sleeps\": ";
+constexpr char kRealtimeFiles[] = ", \"files\": ";
+constexpr char kRealtimeClose[] = "},";
+constexpr char kRealtimeFirstOpen[] = "  \"realtimeFirst\": [";
 
 }  // namespace pipe_protocol

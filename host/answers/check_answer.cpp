@@ -15,6 +15,9 @@ using namespace pipe_protocol;
 
 // The most sample rates a report lists: a check runs at three.
 constexpr size_t kMostSampleRates = 16;
+// The most texts one list of a report holds (problems, warnings); a server
+// that sends more is not believed.
+constexpr size_t kMostListTexts = 1000;
 
 // Walks the check report's lines (their tags removed) from the first to the
 // last; each step reads one line exactly or fails, naming the line.
@@ -32,24 +35,59 @@ public:
             !TextMember(kLabelStage, found.stage))
             return false;
         if (!IsCheckStage(found.stage)) return FailAt(m_index - 1, "'" + found.stage + "' is no stage of a check");
-        if (!Exactly(kCheckProblemsOpen)) return false;
-        while (!Optional(kListClose)) {
-            std::string problem;
-            if (!Line([&](CReportLineReader& reader, std::string&) {
-                    return reader.Literal(kItemIndent) && reader.Text(problem) && reader.Literal(",") && reader.End();
-                }))
-                return false;
-            found.problems.push_back(std::move(problem));
-        }
+        if (!TextList(kCheckProblemsOpen, found.problems)) return false;
         return SampleRates(found.sampleRates) && NumberMember(kLabelLatency, found.latency) &&
                NumberMember(kLabelTail, found.tail) && NumberMember(kLabelParameters, found.parameters) &&
                BooleanMember(kLabelEditor, found.editor) && Picture(found) && EditorSize(found) && RoundTrip(found) &&
                BooleanMember(kLabelNonFinite, found.nonFinite) && Peak(found) &&
                Member(kLabelRealtimeFactor, [&](CReportLineReader& reader) { return reader.Real(found.realtimeFactor); }) &&
-               Exactly(kReportClose) && AtEnd();
+               TextList(kCheckWarningsOpen, found.warnings) && Precision(found) &&
+               NumberMember(kLabelParametersAutomated, found.parametersAutomated) && Realtime(found.realtime) &&
+               TextList(kRealtimeFirstOpen, found.realtime.first) && Exactly(kReportClose) && AtEnd();
     }
 
 private:
+    // A list's opening line, one text a line, and its closing line.
+    bool TextList(const char* open, std::vector<std::string>& texts) {
+        if (!Exactly(open)) return false;
+        while (!Optional(kListClose)) {
+            if (texts.size() == kMostListTexts)
+                return FailAt(m_index, "more than " + std::to_string(kMostListTexts) + " texts in a list");
+            std::string text;
+            if (!Line([&](CReportLineReader& reader, std::string&) {
+                    return reader.Literal(kItemIndent) && reader.Text(text) && reader.Literal(",") && reader.End();
+                }))
+                return false;
+            texts.push_back(std::move(text));
+        }
+        return true;
+    }
+
+    bool Precision(SPluginCheck& found) {
+        return Member(kLabelPrecision64, [&](CReportLineReader& reader) {
+            if (reader.Optional("null")) {
+                found.precision64 = -1;
+                return true;
+            }
+            bool offered = false;
+            if (!reader.Boolean(offered)) return false;
+            found.precision64 = offered ? 1 : 0;
+            return true;
+        });
+    }
+
+    bool Realtime(SRealtimeUse& realtime) {
+        return Line([&](CReportLineReader& reader, std::string&) {
+            return reader.Literal(kLabelRealtime) && reader.Boolean(realtime.watched) &&
+                   reader.Literal(kRealtimeAllocations) && reader.Integer64(realtime.allocations) &&
+                   reader.Literal(kRealtimeWaits) && reader.Integer64(realtime.waits) &&
+                   reader.Literal(kRealtimeSleeps) && reader.Integer64(realtime.sleeps) &&
+                   reader.Literal(kRealtimeFiles) && reader.Integer64(realtime.files) &&
+                   reader.Literal(kRealtimeClose) && reader.End() && realtime.allocations >= 0 &&
+                   realtime.waits >= 0 && realtime.sleeps >= 0 && realtime.files >= 0;
+        });
+    }
+
     // `label`, what `value` reads, and a comma.
     template <typename TValue>
     bool Member(const char* label, TValue value) {
@@ -129,6 +167,20 @@ SCheckAnswer ParseCheckAnswer(const std::vector<std::string>& lines) {
     }
     answer.readable = true;
     return answer;
+}
+
+uint32_t CheckAudioThreadOf(const std::vector<std::string>& lines) {
+    const std::vector<std::string> info = SplitAnswerLines(lines).info;
+    const size_t length = std::strlen(kCheckAudioThread);
+    for (const std::string& line : info) {
+        if (line.compare(0, length, kCheckAudioThread) != 0) continue;
+        const std::string digits = line.substr(length);
+        if (digits.empty() || digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos)
+            return 0;
+        const unsigned long long id = std::stoull(digits);
+        return id <= UINT32_MAX ? static_cast<uint32_t>(id) : 0;
+    }
+    return 0;
 }
 
 std::string LastCheckStage(const std::vector<std::string>& info) {

@@ -4,6 +4,7 @@
 // as SplitAnswerLines of progress lines between report lines. Also finds the
 // stage a check reached from its progress lines, which is all a crashed or
 // hung check leaves.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -34,5 +35,9 @@ SCheckAnswer ParseCheckAnswer(const std::vector<std::string>& lines);
 // The stage of the last "Check stage: <stage>" line among progress lines
 // (their tags removed); empty when none names a stage of the check.
 std::string LastCheckStage(const std::vector<std::string>& info);
+
+// The check's audio thread as the server named it among the answer's lines
+// ("Check audio thread: <id>"); 0 when it named none.
+uint32_t CheckAudioThreadOf(const std::vector<std::string>& lines);
 
 }  // namespace heliodrum

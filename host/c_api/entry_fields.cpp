@@ -27,6 +27,7 @@ std::string EntryField(const SPluginEntry& entry, EEntryField field) {
         case EEntryField::kSubId: return entry.isSubPlugin ? entry.subId : std::string();
         case EEntryField::kReason: return entry.reason;
         case EEntryField::kCheckStatus: return entry.check ? CheckStatusName(entry.check->status) : std::string();
+        case EEntryField::kCheckRealtime: return entry.check ? RealtimeWarning(*entry.check) : std::string();
     }
     return std::string();
 }

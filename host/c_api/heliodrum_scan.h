@@ -95,8 +95,11 @@ extern "C" {
    (heliodrum_scan_options_set_check, heliodrum_list_entry_check_json,
    heliodrum_list_entry_check_status; the events check-started and
    check-finished). 3: editor pictures (heliodrum_scan_options_set_check_editor;
-   a check's "picture" and "editorSize", and its stage "editor"). */
-#define HELIODRUM_SCAN_INTERFACE_VERSION 3
+   a check's "picture" and "editorSize", and its stage "editor"). 4: a check
+   that runs a plug-in as a host does (the stages "automation", "precision",
+   "offline" and "instances"; a check's "warnings", "precision64",
+   "parametersAutomated" and "realtime"; heliodrum_list_entry_check_realtime). */
+#define HELIODRUM_SCAN_INTERFACE_VERSION 4
 
 /* Result codes. */
 #define HELIODRUM_SCAN_OK 0
@@ -312,12 +315,21 @@ HELIODRUM_SCAN_API(int32_t) heliodrum_list_entry_reason(const heliodrum_list* li
 /* The entry's check (interface version 2): its status "passed", "failed",
    "crashed", "timeout" or "error", "" when the plug-in was never checked;
    and the whole check as one JSON object's text, as the list file holds it
-   ("status", "stage", "problems", "sampleRates", "latency", "tail",
-   "parameters", "editor", "stateRoundTrip", "nonFinite", "peakDb",
-   "realtimeFactor", "seconds", and "dump", "crash", "hang", "windows" for a
-   check that crashed or hung), or "null" when it was never checked. */
+   ("status", "stage", "problems", "warnings", "sampleRates", "latency",
+   "tail", "parameters", "editor", "stateRoundTrip", "nonFinite", "peakDb",
+   "realtimeFactor", "precision64", "parametersAutomated", "realtime",
+   "seconds", and "dump", "crash", "hang", "windows" for a check that
+   crashed or hung), or "null" when it was never checked. */
 HELIODRUM_SCAN_API(int32_t) heliodrum_list_entry_check_status(const heliodrum_list* list, uint32_t index, char** text);
 HELIODRUM_SCAN_API(int32_t) heliodrum_list_entry_check_json(const heliodrum_list* list, uint32_t index, char** json);
+/* The check's real-time warning (interface version 4), as a host would show
+   it before insertion: "not real-time safe: allocates and sleeps on the audio
+   thread" when the plug-in's module allocated, waited, slept or called files
+   or the registry inside its process calls on the check's audio thread; ""
+   when it did none of these, or was never checked. A warning only: such a
+   check still passes. */
+HELIODRUM_SCAN_API(int32_t) heliodrum_list_entry_check_realtime(const heliodrum_list* list, uint32_t index,
+                                                                char** text);
 
 #ifdef __cplusplus
 }

@@ -118,6 +118,11 @@ int32_t HELIODRUM_SCAN_CALL heliodrum_list_entry_check_status(const heliodrum_li
     return HandOutField(list, index, EEntryField::kCheckStatus, text);
 }
 
+int32_t HELIODRUM_SCAN_CALL heliodrum_list_entry_check_realtime(const heliodrum_list* list, uint32_t index,
+                                                                char** text) {
+    return HandOutField(list, index, EEntryField::kCheckRealtime, text);
+}
+
 int32_t HELIODRUM_SCAN_CALL heliodrum_list_entry_check_json(const heliodrum_list* list, uint32_t index, char** json) {
     heliodrum::ClearOut(json);
     return Guarded(nullptr, [&] {

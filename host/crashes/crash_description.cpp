@@ -87,9 +87,9 @@ SCrashDescription DescribeCrash(const SMinidump& dump, const std::vector<uint8_t
     crash.place = dump.place;
     // the filter's note names what the code may hide: under the x86 emulator
     // a stack overflow or a fast fail arrives as an illegal instruction
-    if (dump.comment == dump_notes::kStackOverflow)
+    if (HasDumpNote(dump.comment, dump_notes::kStackOverflow))
         crash.kind = "stack overflow";
-    else if (dump.comment == dump_notes::kFastFail)
+    else if (HasDumpNote(dump.comment, dump_notes::kFastFail))
         crash.kind = "a fast fail (the plug-in ended the process at once)";
     else
         crash.kind = ExceptionKind(crash.code, dump.exception.parameters);
@@ -99,6 +99,7 @@ SCrashDescription DescribeCrash(const SMinidump& dump, const std::vector<uint8_t
         crash.offset = crash.address - module->base;
     }
     crash.onMainThread = !dump.threads.empty() && dump.threads.front().id == dump.exception.threadId;
+    crash.onAudioThread = HasDumpNote(dump.comment, dump_notes::kAudioThread);
     crash.text = crash.kind + (crash.module.empty() ? " at " : " in ") + CodePlace(dump, crash.address);
     if (const uint64_t raiser = bytes ? RaisedFrom(*bytes, dump, isReturn) : 0) {
         const SDumpModule* module = ModuleAt(dump, raiser);
@@ -106,7 +107,10 @@ SCrashDescription DescribeCrash(const SMinidump& dump, const std::vector<uint8_t
         crash.raisedFromOffset = raiser - module->base;
         crash.text += ", raised from " + CodePlace(dump, raiser);
     }
-    if (!crash.onMainThread) crash.text += " on a thread the plug-in started";
+    if (crash.onAudioThread)
+        crash.text += " on the check's audio thread";
+    else if (!crash.onMainThread)
+        crash.text += " on a thread the plug-in started";
     return crash;
 }
 

@@ -22,6 +22,8 @@ struct SCrashDescription {
     // The fault happened on the process's first thread (the server's own);
     // otherwise on a thread the plug-in started.
     bool onMainThread = false;
+    // On the thread a check processes its blocks on, the server's own too.
+    bool onAudioThread = false;
     // A fault inside a system module (RaiseException in kernelbase.dll, the
     // heap's checks in ntdll.dll) was raised from the nearest frame outside
     // the system's modules on the faulting thread's stack: the module of that

@@ -312,6 +312,17 @@ const SDumpModule* ModuleAt(const SMinidump& dump, uint64_t address) {
     return nullptr;
 }
 
+bool HasDumpNote(const std::string& comment, const char* note) {
+    const std::string wanted(note);
+    for (size_t start = 0; start <= comment.size();) {
+        size_t end = comment.find('\n', start);
+        if (end == std::string::npos) end = comment.size();
+        if (comment.compare(start, end - start, wanted) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 std::string ModuleFileName(const SDumpModule& module) { return FileNameOf(module.path); }
 
 bool ThreadRegisters(const std::vector<uint8_t>& bytes, const SMinidump& dump, const SDumpThread& thread,

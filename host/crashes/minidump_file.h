@@ -73,7 +73,7 @@ struct SMinidump {
     bool hasSystemInfo = false;
     uint16_t processorArchitecture = 0xFFFF;
     // The comment stream (CommentStreamA) up to its first zero; our crash
-    // filter's notes (crash/dump_notes.h). Empty without one.
+    // filter's notes (crash/dump_notes.h), one per line. Empty without one.
     std::string comment;
     // The UTF-16 comment stream (CommentStreamW) up to its first zero, as
     // UTF-8: where the server was within a longer course when it crashed (a
@@ -93,6 +93,8 @@ bool LoadDumpFile(const std::wstring& path, std::vector<uint8_t>& bytes, std::st
 
 // The module whose image holds the address; null outside every module.
 const SDumpModule* ModuleAt(const SMinidump& dump, uint64_t address);
+// Whether `comment` (SMinidump::comment) holds `note` as one of its lines.
+bool HasDumpNote(const std::string& comment, const char* note);
 // The file name of a module's path (after the last backslash or slash).
 std::string ModuleFileName(const SDumpModule& module);
 

@@ -14,9 +14,11 @@ using Json = nlohmann::json;
 
 const char* const kCheckStatusNames[] = {"passed", "failed", "crashed", "timeout", "error"};
 
-const char* const kCheckStages[] = {pipe_protocol::kStageSetup, pipe_protocol::kStageProcess,
-                                    pipe_protocol::kStageRestart, pipe_protocol::kStageState,
-                                    pipe_protocol::kStageFacts, pipe_protocol::kStageEditor};
+const char* const kCheckStages[] = {pipe_protocol::kStageSetup,     pipe_protocol::kStageProcess,
+                                    pipe_protocol::kStageAutomation, pipe_protocol::kStageRestart,
+                                    pipe_protocol::kStagePrecision,  pipe_protocol::kStageOffline,
+                                    pipe_protocol::kStageInstances,  pipe_protocol::kStageState,
+                                    pipe_protocol::kStageFacts,      pipe_protocol::kStageEditor};
 
 bool GetWholeNumbers(const Json& object, const char* key, std::vector<int64_t>& numbers) {
     const auto found = object.find(key);
@@ -28,7 +30,41 @@ bool GetWholeNumbers(const Json& object, const char* key, std::vector<int64_t>& 
     return true;
 }
 
+Json RealtimeToJson(const SRealtimeUse& realtime) {
+    if (!realtime.watched) return Json(nullptr);
+    return Json{{"allocations", realtime.allocations}, {"waits", realtime.waits}, {"sleeps", realtime.sleeps},
+                {"files", realtime.files}, {"first", realtime.first}};
+}
+
+// Absent in lists from before the check watched the audio thread: not watched.
+bool RealtimeFromJson(const Json& json, SRealtimeUse& realtime) {
+    realtime = SRealtimeUse();
+    const auto found = json.find("realtime");
+    if (found == json.end() || found->is_null()) return true;
+    if (!found->is_object()) return false;
+    realtime.watched = true;
+    return GetWholeNumber(*found, "allocations", realtime.allocations) &&
+           GetWholeNumber(*found, "waits", realtime.waits) && GetWholeNumber(*found, "sleeps", realtime.sleeps) &&
+           GetWholeNumber(*found, "files", realtime.files) && GetLines(*found, "first", realtime.first);
+}
+
 }  // namespace
+
+std::string RealtimeWarning(const SPluginCheck& check) {
+    const SRealtimeUse& use = check.realtime;
+    std::vector<const char*> doings;
+    if (use.allocations > 0) doings.push_back("allocates");
+    if (use.waits > 0) doings.push_back("waits");
+    if (use.sleeps > 0) doings.push_back("sleeps");
+    if (use.files > 0) doings.push_back("opens files or the registry");
+    if (doings.empty()) return std::string();
+    std::string text = "not real-time safe: ";
+    for (size_t i = 0; i < doings.size(); ++i) {
+        if (i > 0) text += i + 1 == doings.size() ? " and " : ", ";
+        text += doings[i];
+    }
+    return text + " on the audio thread";
+}
 
 const char* CheckStatusName(ECheckStatus status) { return kCheckStatusNames[static_cast<int>(status)]; }
 
@@ -53,6 +89,7 @@ Json CheckToJson(const SPluginCheck& check) {
         {"status", CheckStatusName(check.status)},
         {"stage", check.stage},
         {"problems", check.problems},
+        {"warnings", check.warnings},
         {"sampleRates", check.sampleRates},
         {"latency", check.latency},
         {"tail", check.tail},
@@ -62,6 +99,9 @@ Json CheckToJson(const SPluginCheck& check) {
         {"nonFinite", check.nonFinite},
         {"peakDb", check.silent ? Json(nullptr) : Json(check.peakDb)},
         {"realtimeFactor", check.realtimeFactor},
+        {"precision64", check.precision64 < 0 ? Json(nullptr) : Json(check.precision64 > 0)},
+        {"parametersAutomated", check.parametersAutomated},
+        {"realtime", RealtimeToJson(check.realtime)},
         {"seconds", check.seconds},
     };
     if (!check.picture.empty()) {
@@ -94,6 +134,16 @@ bool CheckFromJson(const Json& json, SPluginCheck& check) {
     if (peak == json.end() || !(peak->is_null() || peak->is_number())) return false;
     check.silent = peak->is_null();
     check.peakDb = check.silent ? 0 : peak->get<double>();
+    // absent from lists of checks that ran before these stages and facts
+    if (json.contains("warnings") && !GetLines(json, "warnings", check.warnings)) return false;
+    const auto precision = json.find("precision64");
+    if (precision != json.end() && !precision->is_null()) {
+        if (!precision->is_boolean()) return false;
+        check.precision64 = precision->get<bool>() ? 1 : 0;
+    }
+    if (json.contains("parametersAutomated") && !GetWholeNumber(json, "parametersAutomated", check.parametersAutomated))
+        return false;
+    if (!RealtimeFromJson(json, check.realtime)) return false;
     GetText(json, "dump", check.dump);  // only crashes have one
     // only checks that pictured the editor have these
     if (GetText(json, "picture", check.picture)) {

@@ -6,11 +6,17 @@
 // stays what the scan said.
 //
 //   "check": {"status": "passed" | "failed" | "crashed" | "timeout" | "error",
-//             "stage": "setup" | "process" | "restart" | "state" | "facts" | "editor",
+//             "stage": "setup" | "process" | "automation" | "restart" | "precision" |
+//                      "offline" | "instances" | "state" | "facts" | "editor",
 //             "problems": ["<a problem in words>", ...],
+//             "warnings": ["<something a host may want to know, nothing lost>", ...],
 //             "sampleRates": [48000, 96000, 44100], "latency": 0, "tail": 0,
 //             "parameters": 12, "editor": true, "stateRoundTrip": true | false | null,
 //             "nonFinite": false, "peakDb": -11.5 | null, "realtimeFactor": 0.004,
+//             "precision64": true | false | null, "parametersAutomated": 12,
+//             "realtime": {"allocations": 12, "waits": 0, "sleeps": 0, "files": 0,
+//                          "first": ["allocation: HeapAlloc from synth.dll+0x1A2B in process, block 3 (...)"]}
+//                         | null (not watched),
 //             "seconds": 2.31,
 //             "picture": "<PNG file of the editor>", "editorSize": [640, 480]
 //                        (only when the editor was pictured: the file lies beside the list),
@@ -44,10 +50,22 @@ bool CheckStatusFromName(const std::string& name, ECheckStatus& status);
 // The stages of a check, in the order they run (pipe_protocol::kStage...).
 bool IsCheckStage(const std::string& stage);
 
+// What the plug-in's module did on the check's audio thread inside process
+// calls that a real-time thread must not do: a warning, never a failure.
+struct SRealtimeUse {
+    bool watched = false;  // false: nothing is known
+    int64_t allocations = 0;
+    int64_t waits = 0;
+    int64_t sleeps = 0;
+    int64_t files = 0;  // file and registry calls
+    std::vector<std::string> first;  // the first call of each kind, in words
+};
+
 struct SPluginCheck {
     ECheckStatus status = ECheckStatus::kError;
     std::string stage = "setup";  // where the first problem was found, else the last stage run
     std::vector<std::string> problems;
+    std::vector<std::string> warnings;
     std::vector<int64_t> sampleRates;  // the rates the plug-in processed at
     int64_t latency = 0;               // samples
     int64_t tail = 0;                  // samples; -1: the plug-in rings on for ever
@@ -66,6 +84,9 @@ struct SPluginCheck {
     bool silent = true;  // no peak to speak of: the output was all zeros
     double peakDb = 0;
     double realtimeFactor = 0;  // seconds of processing per second of audio at 48 kHz / 512
+    int precision64 = -1;       // whether it offers 64-bit samples; -1: never asked
+    int64_t parametersAutomated = 0;
+    SRealtimeUse realtime;
     double seconds = 0;         // the check's own time, from its request to its end
     std::string dump;           // a crashed check's dump
     nlohmann::json crash;       // null when there is nothing to say
@@ -74,6 +95,10 @@ struct SPluginCheck {
     // Made by this scan, not kept from an earlier one; not kept in the list.
     bool madeThisScan = false;
 };
+
+// "not real-time safe: allocates and sleeps on the audio thread", or empty
+// when the check saw nothing of the kind (or could not watch).
+std::string RealtimeWarning(const SPluginCheck& check);
 
 nlohmann::json CheckToJson(const SPluginCheck& check);
 // False when `json` is not a check as the list keeps it.

@@ -10,6 +10,7 @@
 #include "host/scanner/request_outcome.h"
 #include "host/servers/answer_verdict.h"
 #include "host/servers/check_verdict.h"
+#include "host/answers/check_answer.h"
 #include "host/servers/hang_diagnosis.h"
 #include "toolkit/pipe_protocol.h"
 
@@ -124,7 +125,7 @@ SCheckAsked AskCheck(std::unique_ptr<CServerSlot>& server, const std::string& li
             const bool diagnosed = !hangFolder.empty();
             if (diagnosed)
                 hang = DiagnoseHungServer(server->ProcessId(), server->ProcessHandle(), hangFolder,
-                                          HangFileName(modulePath, server->ProcessId()));
+                                          HangFileName(modulePath, server->ProcessId()), CheckAudioThreadOf(lines));
             const std::vector<std::string> rest = server->Retire();
             lines.insert(lines.end(), rest.begin(), rest.end());
             if (end == EAskEnd::kOverMemory) {

@@ -21,7 +21,7 @@ std::wstring HangFileName(const std::wstring& modulePath, DWORD processId) {
 }
 
 bool CrashMayBeAnothers(const SCrashDescription& crash, const std::wstring& loadedFile) {
-    return crash.readable && !crash.onMainThread && FoldCase(FromUtf8(crash.module)) != FoldCase(FileNameOf(loadedFile));
+    return crash.readable && !crash.onMainThread && !crash.onAudioThread && FoldCase(FromUtf8(crash.module)) != FoldCase(FileNameOf(loadedFile));
 }
 
 namespace {

@@ -36,17 +36,39 @@ std::string FailureFiles(const std::string& dump, const nlohmann::json& hang, co
     return text;
 }
 
+// The checks this scan made that warn of something (not real-time safe, a
+// state that settles), passed or not, with their warnings.
+std::string WarningsText(const std::vector<const SPluginEntry*>& warned, size_t shown) {
+    if (warned.empty()) return std::string();
+    std::string text = "\nChecks with warnings:\n";
+    for (size_t i = 0; i < warned.size() && i < shown; ++i) {
+        const SPluginEntry& entry = *warned[i];
+        const SPluginCheck& check = *entry.check;
+        std::vector<std::string> warnings;
+        const std::string realtime = RealtimeWarning(check);
+        if (!realtime.empty()) warnings.push_back(realtime);
+        warnings.insert(warnings.end(), check.warnings.begin(), check.warnings.end());
+        text += "  " + Padded(entry.architecture, 3) + " " + EntryLabel(entry);
+        for (size_t w = 0; w < warnings.size(); ++w)
+            text += (w == 0 ? ": " : "      ") + VisibleControls(warnings[w]) + "\n";
+    }
+    if (warned.size() > shown)
+        text += "  ... and " + std::to_string(warned.size() - shown) + " more (see the list)\n";
+    return text;
+}
+
 // The checks by status, this scan's and the list's, and each check this scan
 // made that did not pass with its problems; nothing when no entry has one.
 std::string ChecksText(const std::vector<SPluginEntry>& scanned, const std::vector<SPluginEntry>& checkedOnly,
                        const std::vector<SPluginEntry>& list, size_t failuresShown) {
     std::map<ECheckStatus, size_t> thisRun, inList;
-    std::vector<const SPluginEntry*> notPassed;
+    std::vector<const SPluginEntry*> notPassed, warned;
     for (const std::vector<SPluginEntry>* entries : {&scanned, &checkedOnly}) {
         for (const SPluginEntry& entry : *entries) {
             if (!entry.check || !entry.check->madeThisScan) continue;
             ++thisRun[entry.check->status];
             if (entry.check->status != ECheckStatus::kPassed) notPassed.push_back(&entry);
+            if (!entry.check->warnings.empty() || !RealtimeWarning(*entry.check).empty()) warned.push_back(&entry);
         }
     }
     size_t checked = 0;
@@ -65,6 +87,7 @@ std::string ChecksText(const std::vector<SPluginEntry>& scanned, const std::vect
                       inList[status]);
         text += line;
     }
+    text += WarningsText(warned, failuresShown);
     if (notPassed.empty()) return text;
     text += "\nChecks that did not pass:\n";
     for (size_t i = 0; i < notPassed.size() && i < failuresShown; ++i) {

@@ -12,7 +12,7 @@ Json CrashToJson(const SCrashDescription& crash) {
     json["address"] = AddressText(crash.address);
     json["module"] = crash.module;
     json["offset"] = HexText(crash.offset, 1);
-    json["thread"] = crash.onMainThread ? "main" : "plug-in";
+    json["thread"] = crash.onMainThread ? "main" : crash.onAudioThread ? "audio" : "plug-in";
     json["text"] = crash.text;
     if (!crash.raisedFromModule.empty())
         json["raisedFrom"] = {{"module", crash.raisedFromModule}, {"offset", HexText(crash.raisedFromOffset, 1)}};

@@ -39,7 +39,7 @@ std::string HangText(const std::vector<SWindowSeen>& windows, const std::string&
 }
 
 SHangDiagnosis DiagnoseHungServer(DWORD processId, HANDLE process, const std::wstring& folder,
-                                  const std::wstring& namePrefix) {
+                                  const std::wstring& namePrefix, DWORD audioThreadId) {
     SHangDiagnosis diagnosis;
     // the windows first: writing the dump holds the process's threads for seconds
     int number = 0;
@@ -61,7 +61,7 @@ SHangDiagnosis DiagnoseHungServer(DWORD processId, HANDLE process, const std::ws
             unknownWhy = "the dump cannot be read: " + diagnosis.dumpProblem;
         } else {
             diagnosis.waitingIn = WaitingPlace(bytes, dump, WindowsFolder(), ReturnAddressCheck(process),
-                                               LiveStackOf(process), unknownWhy);
+                                               LiveStackOf(process), unknownWhy, audioThreadId);
         }
     } else {
         unknownWhy = "no dump: " + diagnosis.dumpProblem;

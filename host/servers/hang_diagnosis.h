@@ -33,8 +33,9 @@ struct SHangDiagnosis {
 //
 // The dump ends in .mdmp like a crash dump: a folder that the pool watches for
 // crash dumps must not be the one given here.
+// `audioThreadId`: a check's audio thread, looked at first (WaitingPlace).
 SHangDiagnosis DiagnoseHungServer(DWORD processId, HANDLE process, const std::wstring& folder,
-                                  const std::wstring& namePrefix);
+                                  const std::wstring& namePrefix, DWORD audioThreadId = 0);
 
 // The sentence of SHangDiagnosis::text from the windows and the waiting place.
 std::string HangText(const std::vector<SWindowSeen>& windows, const std::string& waitingIn,

@@ -96,30 +96,57 @@ uint64_t FirstFrameOutsideSystem(const SMinidump& dump, const std::vector<uint64
     return inExecutable;
 }
 
-std::string WaitingPlace(const std::vector<uint8_t>& bytes, const SMinidump& dump, const std::string& windowsFolder,
-                         const IsReturnAddress& isReturn, const LiveStackReader& liveStack, std::string& problem) {
-    if (!dump.hasThreads || dump.threads.empty()) {
-        problem = "the dump lists no threads";
-        return "";
-    }
-    const SDumpThread& first = dump.threads.front();
+uint64_t WaitingAddress(const std::vector<uint8_t>& bytes, const SMinidump& dump, const SDumpThread& thread,
+                        const std::string& windowsFolder, const IsReturnAddress& isReturn,
+                        const LiveStackReader& liveStack, std::string& problem) {
     uint64_t instruction = 0, stack = 0;
-    if (!ThreadRegisters(bytes, dump, first, instruction, stack, problem)) return "";
-    if (!IsSystemModule(ModuleAt(dump, instruction), windowsFolder)) return CodePlace(dump, instruction);
+    if (!ThreadRegisters(bytes, dump, thread, instruction, stack, problem)) return 0;
+    if (!IsSystemModule(ModuleAt(dump, instruction), windowsFolder)) return instruction;
     // A system function's frame can hold return addresses of calls that ended
     // long ago; the server's own are the likeliest of them, as its code ran on
     // this stack before the plug-in's. So a plug-in's module (or one it
     // loaded) wins over the executable, which is named only when nothing else
     // is found.
-    const bool kept = stack >= first.stackStart && stack - first.stackStart < first.stack.size;
+    const bool kept = stack >= thread.stackStart && stack - thread.stackStart < thread.stack.size;
     const std::vector<uint64_t> candidates = kept || !liveStack
-                                                 ? CodeAddressesOnStack(bytes, dump, first, stack, kMostKeptCandidates)
+                                                 ? CodeAddressesOnStack(bytes, dump, thread, stack, kMostKeptCandidates)
                                                  : InModules(dump, liveStack(stack), SIZE_MAX);
     const uint64_t found = FirstFrameOutsideSystem(dump, candidates, windowsFolder, isReturn);
-    if (found != 0) return CodePlace(dump, found);
-    problem = "no return address into a module outside " + windowsFolder + " on the first thread's stack (at " +
+    if (found != 0) return found;
+    problem = "no return address into a module outside " + windowsFolder + " on the thread's stack (at " +
               CodePlace(dump, instruction) + ")";
-    return "";
+    return 0;
+}
+
+std::string WaitingPlace(const std::vector<uint8_t>& bytes, const SMinidump& dump, const std::string& windowsFolder,
+                         const IsReturnAddress& isReturn, const LiveStackReader& liveStack, std::string& problem,
+                         uint32_t audioThreadId) {
+    if (!dump.hasThreads || dump.threads.empty()) {
+        problem = "the dump lists no threads";
+        return "";
+    }
+    // The audio thread first: while it processes, the first thread only
+    // waits for it in the server's own code. It is named when it is in a
+    // module of the plug-in's (not the server's, not the system's).
+    for (const SDumpThread& thread : dump.threads) {
+        if (audioThreadId == 0 || thread.id != audioThreadId) continue;
+        std::string ignored;
+        const uint64_t address = WaitingAddress(bytes, dump, thread, windowsFolder, isReturn, liveStack, ignored);
+        const SDumpModule* module = address ? ModuleAt(dump, address) : nullptr;
+        const bool executable = module && module == &dump.modules.front() &&
+                                LowerAscii(module->path).size() > 4 &&
+                                LowerAscii(module->path).compare(module->path.size() - 4, 4, ".exe") == 0;
+        if (module && !executable && !IsSystemModule(module, windowsFolder))
+            return CodePlace(dump, address) + " on the check's audio thread";
+    }
+    const uint64_t address =
+        WaitingAddress(bytes, dump, dump.threads.front(), windowsFolder, isReturn, liveStack, problem);
+    if (address == 0) {
+        const size_t whose = problem.find("the thread's stack");
+        if (whose != std::string::npos) problem.replace(whose, 18, "the first thread's stack");
+        return "";
+    }
+    return CodePlace(dump, address);
 }
 
 }  // namespace heliodrum

@@ -69,7 +69,17 @@ uint64_t FirstFrameOutsideSystem(const SMinidump& dump, const std::vector<uint64
 // words come from `liveStack` instead: under Wine, the x64 dbghelp writing a
 // 32-bit server keeps the right registers (in an x64 context) but another
 // range of memory as the thread's stack.
+//
+// `audioThreadId`, when not 0, is a check's audio thread, looked at first:
+// when it is inside a module of the plug-in's, that is where the server
+// waits ("... on the check's audio thread"); otherwise the first thread is.
 std::string WaitingPlace(const std::vector<uint8_t>& bytes, const SMinidump& dump, const std::string& windowsFolder,
-                         const IsReturnAddress& isReturn, const LiveStackReader& liveStack, std::string& problem);
+                         const IsReturnAddress& isReturn, const LiveStackReader& liveStack, std::string& problem,
+                         uint32_t audioThreadId = 0);
+
+// Where one thread waits, as WaitingPlace finds it; 0 with `problem`.
+uint64_t WaitingAddress(const std::vector<uint8_t>& bytes, const SMinidump& dump, const SDumpThread& thread,
+                        const std::string& windowsFolder, const IsReturnAddress& isReturn,
+                        const LiveStackReader& liveStack, std::string& problem);
 
 }  // namespace heliodrum

@@ -9,6 +9,12 @@
 //
 // Problems are texts in words about the plug-in ("refused to activate at
 // 96000 Hz with blocks of up to 1024 frames"), never about our code.
+//
+// Threads, as a host's: the instance is made, set up, started, stopped, saved
+// and destroyed on the main thread (the one that calls CreateInstance); every
+// Process call, and BeginAudio and EndAudio around each run of blocks, comes
+// on the check's audio thread. While that thread processes, the main thread
+// takes turns (MainThreadTurn) as a host's UI does beside the audio.
 #include <cstdint>
 
 #include "probe/check/check_record.h"
@@ -18,6 +24,45 @@
 struct SCheckSetup {
     double sampleRate = 48000;
     int32_t maxFrames = 512;
+    bool samples64 = false;  // 64-bit samples, for a plug-in that offers them
+    bool offline = false;    // rendered as a host bounces a project, not live
+};
+
+// A parameter cut to this many characters in problems: its name is the
+// plug-in's word, of any length.
+constexpr int32_t kLongestParameterName = 64;
+
+// One parameter as the check moves it. Values are in the unit the format sets
+// them in: VST 2 and VST3 normalised from 0 to 1, CLAP the plug-in's own range.
+struct SCheckParameter {
+    uint32_t id = 0;  // VST 2 index, VST3 ParamID, CLAP clap_id
+    CWideString name;
+    double minimum = 0;
+    double maximum = 1;
+    double defaultValue = 0;
+    bool automatable = true;
+};
+
+// A parameter moved at a frame of a block (the automation stage).
+struct SCheckChange {
+    int32_t parameter = 0;  // its index in the plug-in's list
+    uint32_t id = 0;
+    int32_t offset = 0;
+    double value = 0;
+};
+
+// What the main thread does in one turn beside the audio thread, as a host's
+// UI: `parameter` (an index, or -1) is read with its display text, and given
+// back the value it had; `moved` tells the controller of a value the audio
+// thread automated (VST3 setParamNormalized), when `movedAny`.
+struct SCheckTurn {
+    int32_t parameter = -1;
+    uint32_t parameterId = 0;
+    // The audio thread automates: the parameter is only read, never set, so
+    // that what it hears is the automation's alone.
+    bool automating = false;
+    bool movedAny = false;
+    SCheckChange moved;
 };
 
 // A note the course sends to a plug-in that takes notes or MIDI.
@@ -46,9 +91,16 @@ struct SCheckBlock {
     int32_t index = 0;  // from 0 within the stage's run, for the problems
     int32_t frames = 0;
     // InputChannels() and OutputChannels() channels of `frames` samples each;
-    // the inputs hold the test signal, the outputs are the plug-in's to fill
+    // the inputs hold the test signal, the outputs are the plug-in's to fill.
+    // 32-bit samples, or with SCheckSetup::samples64 the 64-bit pair (the
+    // other pair is null then).
     float* const* inputs = nullptr;
     float* const* outputs = nullptr;
+    double* const* inputs64 = nullptr;
+    double* const* outputs64 = nullptr;
+    // Parameters moved within this block, in the order of their offsets.
+    const SCheckChange* changes = nullptr;
+    int32_t changeCount = 0;
     const SCheckNote* notes = nullptr;
     int32_t noteCount = 0;
     SCheckTransport transport;
@@ -103,8 +155,37 @@ public:
     virtual int32_t OutputChannels() const = 0;
     // Whether the plug-in takes notes or MIDI: the course sends it some.
     virtual bool TakesNotes() const = 0;
-    // One process call. False when the plug-in reported an error.
+    // One process call, on the audio thread. False when the plug-in reported
+    // an error.
     virtual bool Process(const SCheckBlock& block) = 0;
+    // Around each run of blocks, on the audio thread (CLAP start_processing
+    // and stop_processing); nothing for formats that start on the main
+    // thread. BeginAudio is false with `problem` when the plug-in refused:
+    // the run is not played then, and EndAudio not called.
+    virtual bool BeginAudio(CWideString& problem) {
+        (void)problem;
+        return true;
+    }
+    virtual void EndAudio() {}
+    // Whether it offers 64-bit samples (VST 2 double replacing, VST3
+    // canProcessSampleSize(kSample64), CLAP ports that support 64 bits);
+    // asked once it is started.
+    virtual bool Offers64BitSamples() { return false; }
+
+    // Its parameters, on the main thread: how many, and one described.
+    // DescribeParameter is false with `problem` when the plug-in gave nothing
+    // usable for `index`.
+    virtual int32_t ParameterCount() { return 0; }
+    virtual bool DescribeParameter(int32_t index, SCheckParameter& parameter, CWideString& problem) {
+        (void)index;
+        (void)parameter;
+        problem = CWideString::From(L"its format has no parameters");
+        return false;
+    }
+    // The main thread's turn while the audio thread processes: it serves
+    // what the plug-in asked of the main thread, and reads and sets a
+    // parameter as an editor does (SCheckTurn).
+    virtual void MainThreadTurn(const SCheckTurn& turn) { (void)turn; }
     // Stops processing and deactivates; nothing when not started.
     virtual void Stop() = 0;
 
@@ -148,6 +229,9 @@ public:
     // A new instance, initialised as a host does before any set-up; null when
     // the plug-in made none, why in `problem`.
     virtual ICheckedInstance* CreateInstance(CWideString& problem) = 0;
+    // Adds what the plug-in did wrong in its calls into our host over the
+    // whole check (a call from a thread its format forbids it on).
+    virtual void AddHostCallProblems(CCheckRecord& record) { (void)record; }
     // Calls the plug-in made into our host after its last instance was
     // destroyed (a thread of its own that goes on); 0 when it made none or the
     // format cannot tell.

@@ -1,5 +1,7 @@
 #include "probe/check/test_signal.h"
 
+#include "probe/check/checked_plugin.h"
+
 namespace {
 
 // Sixteenths of the maximum; 0 stands for a single frame.
@@ -26,4 +28,21 @@ float CTestNoise::Next() {
 
 void FillTestInput(float* samples, int32_t frames, int64_t runFrame, int64_t noiseEnds, CTestNoise& noise) {
     for (int32_t i = 0; i < frames; ++i) samples[i] = runFrame + i < noiseEnds ? noise.Next() : 0.0f;
+}
+
+int32_t TestNotesOfBlock(int64_t done, int64_t runFrames, int32_t frames, SCheckNote (&notes)[2]) {
+    int32_t count = 0;
+    const int64_t on = NoteOnFrame(runFrames), off = NoteOffFrame(runFrames);
+    if (on >= done && on < done + frames) {
+        notes[count] = SCheckNote();
+        notes[count].offset = static_cast<int32_t>(on - done);
+        notes[count++].on = true;
+    }
+    if (off >= done && off < done + frames) {
+        notes[count] = SCheckNote();
+        notes[count].offset = static_cast<int32_t>(off - done);
+        notes[count].on = false;
+        notes[count++].velocity = 0;
+    }
+    return count;
 }

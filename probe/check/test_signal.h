@@ -30,3 +30,8 @@ void FillTestInput(float* samples, int32_t frames, int64_t runFrame, int64_t noi
 // Where the note of a run of `runFrames` frames begins and ends.
 inline int64_t NoteOnFrame(int64_t runFrames) { return runFrames / 8; }
 inline int64_t NoteOffFrame(int64_t runFrames) { return runFrames / 2; }
+
+struct SCheckNote;
+// The note on and off that fall into the block of `frames` frames beginning
+// at frame `done` of the run, into `notes`; how many.
+int32_t TestNotesOfBlock(int64_t done, int64_t runFrames, int32_t frames, SCheckNote (&notes)[2]);

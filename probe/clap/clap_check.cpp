@@ -1,5 +1,6 @@
 #include "probe/clap/clap_check.h"
 
+#include <cstring>
 #include <new>
 
 #include "probe/clap/clap_host.h"
@@ -11,6 +12,7 @@
 #include "probe/plugin_call.h"
 #include "toolkit/format.h"
 #include "toolkit/log_channel.h"
+#include "toolkit/text_conversion.h"
 
 namespace {
 
@@ -26,7 +28,13 @@ public:
     int32_t OutputChannels() const override { return m_call.OutputChannels(); }
     bool TakesNotes() const override { return m_call.TakesNotes(); }
     bool Process(const SCheckBlock& block) override;
+    bool BeginAudio(CWideString& problem) override;
+    void EndAudio() override;
     void Stop() override;
+    bool Offers64BitSamples() override { return m_call.Offers64BitSamples(); }
+    int32_t ParameterCount() override;
+    bool DescribeParameter(int32_t index, SCheckParameter& parameter, CWideString& problem) override;
+    void MainThreadTurn(const SCheckTurn& turn) override;
     bool HasState() override { return Extension(CLAP_EXT_STATE) != nullptr; }
     bool SaveState(CStateBytes& state, CWideString& problem) override;
     bool LoadState(const CStateBytes& state, CWideString& problem) override;
@@ -45,6 +53,11 @@ private:
     // The plug-in's functions a host calls from activation to deactivation,
     // or the first one missing.
     const char* MissingProcessingFunction() const;
+    // The params extension with the functions the check calls, or null.
+    const clap_plugin_params* Params() const;
+    // Tells the plug-in it renders offline (or live again) where it has the
+    // render extension.
+    void SetRenderMode(bool offline);
     // The gui functions a host calls to embed the editor and close it again,
     // or the first one missing.
     static const char* MissingGuiFunction(const clap_plugin_gui& gui);
@@ -64,6 +77,8 @@ private:
     CClapProcessCall m_call;
     bool m_active = false;
     bool m_processing = false;
+    bool m_samples64 = false;
+    bool m_offline = false;  // told the plug-in it renders offline
     const clap_plugin_gui* m_gui = nullptr;  // while its editor is created
     bool m_guiShown = false;
     // Requests counted when this instance last served them: none at first,
@@ -124,6 +139,8 @@ bool CClapCheckedInstance::Start(const SCheckSetup& setup, CWideString& problem)
     }
 
     const uint32_t maxFrames = setup.maxFrames > 0 ? static_cast<uint32_t>(setup.maxFrames) : 1;
+    m_samples64 = setup.samples64;
+    SetRenderMode(setup.offline);
     LogInfo(L"Activating the plug-in...\n");
     if (!CallPluginCode([&] { return m_plugin->activate(m_plugin, setup.sampleRate, 1, maxFrames); })) {
         problem = CWideString::From(L"it answered false to activate");
@@ -132,6 +149,28 @@ bool CClapCheckedInstance::Start(const SCheckSetup& setup, CWideString& problem)
     m_active = true;
     // what it asked for while activating, before the audio thread starts
     ServeCallbacks();
+    return true;
+}
+
+void CClapCheckedInstance::SetRenderMode(bool offline) {
+    if (offline == m_offline) return;
+    const auto* render = static_cast<const clap_plugin_render*>(Extension(CLAP_EXT_RENDER));
+    if (!render || !render->set) {
+        m_offline = false;
+        return;
+    }
+    const clap_plugin_render_mode mode = offline ? CLAP_RENDER_OFFLINE : CLAP_RENDER_REALTIME;
+    if (!CallPluginCode([&] { return render->set(m_plugin, mode); }))
+        LogInfo(L"It refused to render %s\n", offline ? L"offline" : L"in real time");
+    m_offline = offline;
+}
+
+bool CClapCheckedInstance::BeginAudio(CWideString& problem) {
+    if (!m_active) {
+        problem = CWideString::From(L"it is not active");
+        return false;
+    }
+    if (m_processing) return true;
     if (!OnAudioThread([&] { return m_plugin->start_processing(m_plugin); })) {
         problem = CWideString::From(L"it answered false to start_processing");
         return false;
@@ -140,17 +179,76 @@ bool CClapCheckedInstance::Start(const SCheckSetup& setup, CWideString& problem)
     return true;
 }
 
+void CClapCheckedInstance::EndAudio() {
+    if (!m_processing) return;
+    m_processing = false;
+    OnAudioThread([&] {
+        m_plugin->stop_processing(m_plugin);
+        return true;
+    });
+}
+
 bool CClapCheckedInstance::Process(const SCheckBlock& block) {
     if (!m_processing) return false;
-    const clap_process* call = m_call.Prepare(block);
+    const clap_process* call = m_call.Prepare(block, m_samples64);
     if (!call) return false;
     const clap_process_status status = OnAudioThread([&] { return m_plugin->process(m_plugin, call); });
-    ServeCallbacks();
     return status != CLAP_PROCESS_ERROR;
+}
+
+const clap_plugin_params* CClapCheckedInstance::Params() const {
+    const auto* params = static_cast<const clap_plugin_params*>(Extension(CLAP_EXT_PARAMS));
+    return params && params->count && params->get_info ? params : nullptr;
+}
+
+int32_t CClapCheckedInstance::ParameterCount() {
+    const clap_plugin_params* params = Params();
+    if (!params) return 0;
+    const uint32_t count = CallPluginCode([&] { return params->count(m_plugin); });
+    return count > static_cast<uint32_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(count);
+}
+
+bool CClapCheckedInstance::DescribeParameter(int32_t index, SCheckParameter& parameter, CWideString& problem) {
+    const clap_plugin_params* params = Params();
+    if (!params) {
+        problem = CWideString::From(L"it has no params extension with count and get_info");
+        return false;
+    }
+    clap_param_info info;
+    std::memset(&info, 0, sizeof info);
+    if (!CallPluginCode([&] { return params->get_info(m_plugin, static_cast<uint32_t>(index), &info); })) {
+        problem = CWideString::From(L"it answered false to get_info");
+        return false;
+    }
+    parameter.id = info.id;
+    info.name[sizeof info.name - 1] = 0;  // a name that fills its array ends there
+    parameter.name = Utf8ToWide(info.name);
+    parameter.minimum = info.min_value;
+    parameter.maximum = info.max_value;
+    parameter.defaultValue = info.default_value;
+    parameter.automatable = (info.flags & CLAP_PARAM_IS_AUTOMATABLE) && !(info.flags & CLAP_PARAM_IS_READONLY);
+    return true;
+}
+
+// As a host's main thread beside the audio: what the plug-in asked of it,
+// then one parameter read and shown as text (CLAP sets values only through
+// the audio thread's events).
+void CClapCheckedInstance::MainThreadTurn(const SCheckTurn& turn) {
+    IdleEditor();
+    const clap_plugin_params* params = Params();
+    if (!params || turn.parameter < 0 || !params->get_value) return;
+    const clap_id id = turn.parameterId;
+    double value = 0;
+    if (!CallPluginCode([&] { return params->get_value(m_plugin, id, &value); })) return;
+    if (!params->value_to_text) return;
+    char text[256] = {};
+    CallPluginCode([&] { return params->value_to_text(m_plugin, id, value, text, sizeof text); });
 }
 
 void CClapCheckedInstance::Stop() {
     if (m_processing) {
+        // a run that ended without its EndAudio: stopped here, on the main
+        // thread, rather than left processing
         m_processing = false;
         OnAudioThread([&] {
             m_plugin->stop_processing(m_plugin);
@@ -355,6 +453,14 @@ public:
     }
 
     int32_t CallsAfterLastInstance() const override { return m_ledger.CallsAfterLastInstance(); }
+
+    void AddHostCallProblems(CCheckRecord& record) override {
+        const int32_t calls = m_ledger.WrongThreadCalls();
+        if (calls == 0) return;
+        record.AddProblem(Format(L"it called the host's %S from a thread CLAP does not allow (%S)%s", 
+                                 m_ledger.FirstWrongFunction(), m_ledger.FirstWrongRule(),
+                                 calls > 1 ? Format(L", and %i more such calls", calls - 1) : CWideString::From(L"")));
+    }
 
 private:
     const clap_plugin_factory* const m_factory;

@@ -66,6 +66,22 @@ bool CClapInputEvents::AddMidiNote(uint32_t time, bool on, uint16_t port, int16_
     return true;
 }
 
+bool CClapInputEvents::AddParamValue(uint32_t time, clap_id id, double value) {
+    UEvent* event = PlaceAt(time);
+    if (!event) return false;
+    std::memset(event, 0, sizeof *event);
+    clap_event_param_value& param = event->param;
+    param.header = Header(sizeof param, time, CLAP_EVENT_PARAM_VALUE);
+    param.param_id = id;
+    param.cookie = nullptr;  // the plug-in finds the parameter by its id
+    param.note_id = -1;
+    param.port_index = -1;
+    param.channel = -1;
+    param.key = -1;
+    param.value = value;
+    return true;
+}
+
 uint32_t CLAP_ABI CClapInputEvents::Size(const clap_input_events* list) {
     if (!list || !list->ctx) return 0;
     return static_cast<const CClapInputEvents*>(list->ctx)->m_count;

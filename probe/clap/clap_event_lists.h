@@ -18,17 +18,21 @@ public:
     // input port `port` (its index); false when the list is full.
     bool AddNote(uint32_t time, bool on, int16_t port, int16_t channel, int16_t key, double velocity);
     bool AddMidiNote(uint32_t time, bool on, uint16_t port, int16_t channel, int16_t key, double velocity);
+    // Parameter `id` set to `value` at frame `time`, for every note.
+    bool AddParamValue(uint32_t time, clap_id id, double value);
 
     const clap_input_events* List() const { return &m_list; }
 
 private:
-    // The events a block carries: a note on and its note off, with room to spare.
-    static constexpr uint32_t kCapacity = 8;
+    // The events a block carries: a note on and its note off, or the points
+    // of an automated parameter, with room to spare.
+    static constexpr uint32_t kCapacity = 24;
 
     union UEvent {
         clap_event_header header;
         clap_event_note note;
         clap_event_midi midi;
+        clap_event_param_value param;
     };
 
     // A free place for an event at `time`, after every event already there at

@@ -27,6 +27,18 @@ CClapHostLedger* Noted(const clap_host* host) {
     return ledger;
 }
 
+// The thread rules of the host's functions, as CLAP marks them: a call from
+// a thread the rule forbids is noted on a check's ledger, and still answered
+// as well as it can be (a host that crashed on it would be no help).
+constexpr char kMainThreadOnly[] = "only on the main thread";
+constexpr char kNotOnAudioThread[] = "on any thread but the audio thread";
+
+CClapHostLedger* NotedOnMainThread(const clap_host* host, const char* function) {
+    CClapHostLedger* ledger = Noted(host);
+    if (ledger && !ledger->IsMainThread()) ledger->NoteWrongThread(function, kMainThreadOnly);
+    return ledger;
+}
+
 // ---------------------------------------------------------------------------
 // clap.thread-check
 
@@ -87,12 +99,15 @@ const clap_host_log kLog = {&Log};
 // A flush request is for parameter changes outside process; a check makes
 // none, so there is nothing to flush.
 
-void CLAP_ABI ParamsRescan(const clap_host* host, uint32_t) { Noted(host); }
-void CLAP_ABI ParamsClear(const clap_host* host, clap_id, uint32_t) { Noted(host); }
-void CLAP_ABI ParamsRequestFlush(const clap_host* host) { Noted(host); }
-void CLAP_ABI LatencyChanged(const clap_host* host) { Noted(host); }
+void CLAP_ABI ParamsRescan(const clap_host* host, uint32_t) { NotedOnMainThread(host, "params.rescan"); }
+void CLAP_ABI ParamsClear(const clap_host* host, clap_id, uint32_t) { NotedOnMainThread(host, "params.clear"); }
+void CLAP_ABI ParamsRequestFlush(const clap_host* host) {
+    CClapHostLedger* ledger = Noted(host);
+    if (ledger && ledger->IsAudioThread()) ledger->NoteWrongThread("params.request_flush", kNotOnAudioThread);
+}
+void CLAP_ABI LatencyChanged(const clap_host* host) { NotedOnMainThread(host, "latency.changed"); }
 void CLAP_ABI TailChanged(const clap_host* host) { Noted(host); }
-void CLAP_ABI StateMarkDirty(const clap_host* host) { Noted(host); }
+void CLAP_ABI StateMarkDirty(const clap_host* host) { NotedOnMainThread(host, "state.mark_dirty"); }
 
 const clap_host_params kParams = {&ParamsRescan, &ParamsClear, &ParamsRequestFlush};
 const clap_host_latency kLatency = {&LatencyChanged};
@@ -110,18 +125,18 @@ constexpr uint32_t kAudioPortsRescanFlags = CLAP_AUDIO_PORTS_RESCAN_NAMES | CLAP
                                             CLAP_AUDIO_PORTS_RESCAN_IN_PLACE_PAIR | CLAP_AUDIO_PORTS_RESCAN_LIST;
 
 bool CLAP_ABI AudioPortsRescanFlagSupported(const clap_host* host, uint32_t flag) {
-    Noted(host);
+    NotedOnMainThread(host, "audio-ports.is_rescan_flag_supported");
     return flag != 0 && (flag & ~kAudioPortsRescanFlags) == 0;
 }
-void CLAP_ABI AudioPortsRescan(const clap_host* host, uint32_t) { Noted(host); }
+void CLAP_ABI AudioPortsRescan(const clap_host* host, uint32_t) { NotedOnMainThread(host, "audio-ports.rescan"); }
 
 // A scan sends no notes, so it takes every dialect: the plug-in then names its
 // ports as they are, not as it would narrow them for a host.
 uint32_t CLAP_ABI NotePortsSupportedDialects(const clap_host* host) {
-    Noted(host);
+    NotedOnMainThread(host, "note-ports.supported_dialects");
     return CLAP_NOTE_DIALECT_CLAP | CLAP_NOTE_DIALECT_MIDI | CLAP_NOTE_DIALECT_MIDI_MPE | CLAP_NOTE_DIALECT_MIDI2;
 }
-void CLAP_ABI NotePortsRescan(const clap_host* host, uint32_t) { Noted(host); }
+void CLAP_ABI NotePortsRescan(const clap_host* host, uint32_t) { NotedOnMainThread(host, "note-ports.rescan"); }
 
 const clap_host_audio_ports kAudioPorts = {&AudioPortsRescanFlagSupported, &AudioPortsRescan};
 const clap_host_note_ports kNotePorts = {&NotePortsSupportedDialects, &NotePortsRescan};
@@ -171,7 +186,7 @@ bool CLAP_ABI GuiRequestHide(const clap_host* host) {
 }
 
 void CLAP_ABI GuiClosed(const clap_host* host, bool wasDestroyed) {
-    if (CClapHostLedger* ledger = Noted(host)) ledger->EditorClosed(wasDestroyed);
+    if (CClapHostLedger* ledger = NotedOnMainThread(host, "gui.closed")) ledger->EditorClosed(wasDestroyed);
 }
 
 const clap_host_gui kGui = {&GuiResizeHintsChanged, &GuiRequestResize, &GuiRequestShow, &GuiRequestHide,

@@ -68,6 +68,18 @@ public:
         return asked != 0;
     }
 
+    // A host function called from a thread CLAP does not allow for it:
+    // counted, the first one kept (its name and the rule, static texts).
+    void NoteWrongThread(const char* function, const char* rule) {
+        if (m_wrongThreadCalls.fetch_add(1) == 0) {
+            m_wrongFunction.store(function);
+            m_wrongRule.store(rule);
+        }
+    }
+    int32_t WrongThreadCalls() const { return m_wrongThreadCalls.load(); }
+    const char* FirstWrongFunction() const { return m_wrongFunction.load(); }
+    const char* FirstWrongRule() const { return m_wrongRule.load(); }
+
     // request_callback, from any thread: counted, so that each instance
     // alive is called on_main_thread once for the requests since its last call
     // (the instances share one host, and a request does not say whose it is).
@@ -85,4 +97,7 @@ private:
     std::atomic<bool> m_editorDestroyed{false};
     std::atomic<uint32_t> m_callbackRequests{0};
     std::atomic<uint64_t> m_resizeAsked{0};
+    std::atomic<int32_t> m_wrongThreadCalls{0};
+    std::atomic<const char*> m_wrongFunction{nullptr};
+    std::atomic<const char*> m_wrongRule{nullptr};
 };

@@ -478,9 +478,49 @@ struct clap_plugin_tail {
     uint32_t(CLAP_ABI* get)(const clap_plugin* plugin);
 };
 
-// Only the first function is read here; the table is declared whole so that
-// a missing one is seen where the published layout has it.
-struct clap_param_info;
+// clap_param_info::flags (those a host's automation looks at)
+constexpr uint32_t CLAP_PARAM_IS_STEPPED = 1u << 0;
+constexpr uint32_t CLAP_PARAM_IS_READONLY = 1u << 3;
+constexpr uint32_t CLAP_PARAM_IS_AUTOMATABLE = 1u << 5;
+
+// One parameter as the plug-in describes it; values are in its own range.
+struct clap_param_info {
+    clap_id id;
+    uint32_t flags;
+    void* cookie;  // the plug-in's own, handed back with the parameter's events
+    char name[CLAP_NAME_SIZE];
+    char module[1024];  // where it sits in the plug-in's tree, "/"-separated
+    double min_value;
+    double max_value;
+    double default_value;
+};
+
+// A parameter set to `value` at the event's frame; -1 in note_id, port_index,
+// channel and key: for every note (the host's automation).
+struct clap_event_param_value {
+    clap_event_header header;
+    clap_id param_id;
+    void* cookie;
+    int32_t note_id;
+    int16_t port_index;
+    int16_t channel;
+    int16_t key;
+    double value;
+};
+
+// A host that renders offline tells a plug-in so (clap.render), before it
+// activates it.
+constexpr const char CLAP_EXT_RENDER[] = "clap.render";
+using clap_plugin_render_mode = int32_t;
+constexpr clap_plugin_render_mode CLAP_RENDER_REALTIME = 0;
+constexpr clap_plugin_render_mode CLAP_RENDER_OFFLINE = 1;
+struct clap_plugin_render {
+    bool(CLAP_ABI* has_hard_realtime_requirement)(const clap_plugin* plugin);
+    bool(CLAP_ABI* set)(const clap_plugin* plugin, clap_plugin_render_mode mode);
+};
+
+// The table is declared whole so that a missing function is seen where the
+// published layout has it.
 struct clap_plugin_params {
     uint32_t(CLAP_ABI* count)(const clap_plugin* plugin);
     bool(CLAP_ABI* get_info)(const clap_plugin* plugin, uint32_t param_index, clap_param_info* param_info);
@@ -631,6 +671,13 @@ static_assert(sizeof(clap_plugin_state) == 8, "x86 clap_plugin_state layout");
 static_assert(sizeof(clap_plugin_latency) == 4, "x86 clap_plugin_latency layout");
 static_assert(sizeof(clap_plugin_tail) == 4, "x86 clap_plugin_tail layout");
 static_assert(sizeof(clap_plugin_params) == 24, "x86 clap_plugin_params layout");
+static_assert(offsetof(clap_param_info, name) == 12, "x86 clap_param_info layout");
+static_assert(offsetof(clap_param_info, min_value) == 1296, "x86 clap_param_info layout");
+static_assert(sizeof(clap_param_info) == 1320, "x86 clap_param_info layout");
+static_assert(offsetof(clap_event_param_value, cookie) == 20, "x86 clap_event_param_value layout");
+static_assert(offsetof(clap_event_param_value, value) == 40, "x86 clap_event_param_value layout");
+static_assert(sizeof(clap_event_param_value) == 48, "x86 clap_event_param_value layout");
+static_assert(sizeof(clap_plugin_render) == 8, "x86 clap_plugin_render layout");
 static_assert(offsetof(clap_plugin_gui, create) == 8, "x86 clap_plugin_gui layout");
 static_assert(offsetof(clap_plugin_gui, set_parent) == 40, "x86 clap_plugin_gui layout");
 static_assert(sizeof(clap_plugin_gui) == 60, "x86 clap_plugin_gui layout");
@@ -681,6 +728,13 @@ static_assert(sizeof(clap_plugin_state) == 16, "x64 clap_plugin_state layout");
 static_assert(sizeof(clap_plugin_latency) == 8, "x64 clap_plugin_latency layout");
 static_assert(sizeof(clap_plugin_tail) == 8, "x64 clap_plugin_tail layout");
 static_assert(sizeof(clap_plugin_params) == 48, "x64 clap_plugin_params layout");
+static_assert(offsetof(clap_param_info, name) == 16, "x64 clap_param_info layout");
+static_assert(offsetof(clap_param_info, min_value) == 1296, "x64 clap_param_info layout");
+static_assert(sizeof(clap_param_info) == 1320, "x64 clap_param_info layout");
+static_assert(offsetof(clap_event_param_value, cookie) == 24, "x64 clap_event_param_value layout");
+static_assert(offsetof(clap_event_param_value, value) == 48, "x64 clap_event_param_value layout");
+static_assert(sizeof(clap_event_param_value) == 56, "x64 clap_event_param_value layout");
+static_assert(sizeof(clap_plugin_render) == 16, "x64 clap_plugin_render layout");
 static_assert(offsetof(clap_plugin_gui, create) == 16, "x64 clap_plugin_gui layout");
 static_assert(offsetof(clap_plugin_gui, set_parent) == 80, "x64 clap_plugin_gui layout");
 static_assert(sizeof(clap_plugin_gui) == 120, "x64 clap_plugin_gui layout");

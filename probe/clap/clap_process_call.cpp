@@ -38,7 +38,8 @@ bool CClapProcessCall::SDirection::LayOut(const CClapAudioPortList& all, bool in
     buffers = static_cast<clap_audio_buffer*>(HeapAllocate(sizeof(clap_audio_buffer) * (count + 1)));
     portChannels = static_cast<uint32_t*>(HeapAllocate(sizeof(uint32_t) * (count + 1)));
     channelPointers = static_cast<float**>(HeapAllocate(sizeof(float*) * (total + 1)));
-    if (!buffers || !portChannels || !channelPointers) {
+    channelPointers64 = static_cast<double**>(HeapAllocate(sizeof(double*) * (total + 1)));
+    if (!buffers || !portChannels || !channelPointers || !channelPointers64) {
         Release();
         return false;
     }
@@ -53,23 +54,29 @@ void CClapProcessCall::SDirection::Release() {
     HeapRelease(buffers);
     HeapRelease(portChannels);
     HeapRelease(channelPointers);
+    HeapRelease(channelPointers64);
     buffers = nullptr;
     portChannels = nullptr;
     channelPointers = nullptr;
+    channelPointers64 = nullptr;
     ports = 0;
     laidOut = false;
 }
 
-void CClapProcessCall::SDirection::Point(float* const* pointers) {
-    for (int32_t c = 0; c < channels; ++c) channelPointers[c] = pointers[c];
+void CClapProcessCall::SDirection::Point(float* const* pointers, double* const* pointers64) {
+    for (int32_t c = 0; c < channels; ++c) {
+        channelPointers[c] = pointers ? pointers[c] : nullptr;
+        channelPointers64[c] = pointers64 ? pointers64[c] : nullptr;
+    }
     channelPointers[channels] = nullptr;
+    channelPointers64[channels] = nullptr;
     // the plug-in may have written to the buffers of the last call (an
     // output's constant mask): each call starts from what the host says
     uint32_t first = 0;
     for (uint32_t p = 0; p < ports; ++p) {
         clap_audio_buffer& buffer = buffers[p];
-        buffer.data32 = channelPointers + first;
-        buffer.data64 = nullptr;
+        buffer.data32 = pointers ? channelPointers + first : nullptr;
+        buffer.data64 = pointers64 ? channelPointers64 + first : nullptr;
         buffer.channel_count = portChannels[p];
         buffer.latency = 0;
         buffer.constant_mask = 0;
@@ -100,13 +107,21 @@ bool CClapProcessCall::Configure(const CClapAudioPortList& ports, const CClapNot
         m_midiNotes = (dialects & CLAP_NOTE_DIALECT_CLAP) == 0 &&
                       (dialects & (CLAP_NOTE_DIALECT_MIDI | CLAP_NOTE_DIALECT_MIDI_MPE)) != 0;
     }
+    m_all64 = ports.GetCount() > 0;
+    for (int32_t i = 0; i < ports.GetCount(); ++i)
+        if (!(ports[i]->flags & CLAP_AUDIO_PORT_SUPPORTS_64BITS)) m_all64 = false;
     const bool inputs = m_inputs.LayOut(ports, true);
     const bool outputs = m_outputs.LayOut(ports, false);
     return inputs && outputs;
 }
 
-void CClapProcessCall::AddNotes(const SCheckBlock& block) {
+void CClapProcessCall::AddEvents(const SCheckBlock& block) {
     m_events.Clear();
+    for (int32_t i = 0; i < block.changeCount; ++i) {
+        const SCheckChange& change = block.changes[i];
+        if (change.offset < 0 || change.offset >= block.frames) continue;
+        m_events.AddParamValue(static_cast<uint32_t>(change.offset), change.id, change.value);
+    }
     if (!m_noteOn || !block.notes) return;
     for (int32_t i = 0; i < block.noteCount; ++i) {
         const SCheckNote& note = block.notes[i];
@@ -120,12 +135,17 @@ void CClapProcessCall::AddNotes(const SCheckBlock& block) {
     }
 }
 
-const clap_process* CClapProcessCall::Prepare(const SCheckBlock& block) {
+const clap_process* CClapProcessCall::Prepare(const SCheckBlock& block, bool samples64) {
     if (!m_inputs.laidOut || !m_outputs.laidOut || block.frames < 1) return nullptr;
-    if ((m_inputs.channels > 0 && !block.inputs) || (m_outputs.channels > 0 && !block.outputs)) return nullptr;
-    m_inputs.Point(block.inputs);
-    m_outputs.Point(block.outputs);
-    AddNotes(block);
+    float* const* inputs = samples64 ? nullptr : block.inputs;
+    float* const* outputs = samples64 ? nullptr : block.outputs;
+    double* const* inputs64 = samples64 ? block.inputs64 : nullptr;
+    double* const* outputs64 = samples64 ? block.outputs64 : nullptr;
+    if ((m_inputs.channels > 0 && !inputs && !inputs64) || (m_outputs.channels > 0 && !outputs && !outputs64))
+        return nullptr;
+    m_inputs.Point(inputs, inputs64);
+    m_outputs.Point(outputs, outputs64);
+    AddEvents(block);
 
     const SCheckTransport& song = block.transport;
     std::memset(&m_transport, 0, sizeof m_transport);

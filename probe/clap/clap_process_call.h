@@ -30,10 +30,13 @@ public:
     int32_t InputChannels() const { return m_inputs.channels; }
     int32_t OutputChannels() const { return m_outputs.channels; }
     bool TakesNotes() const { return m_noteOn; }
+    // Whether every port (at least one) takes 64-bit samples.
+    bool Offers64BitSamples() const { return m_all64; }
 
     // The call for `block`, whose channel pointers must be as many as the
-    // ports' channels; null when they are not or the layout had no memory.
-    const clap_process* Prepare(const SCheckBlock& block);
+    // ports' channels (64-bit ones when `samples64`); null when they are not
+    // or the layout had no memory.
+    const clap_process* Prepare(const SCheckBlock& block, bool samples64);
 
 private:
     struct SDirection {
@@ -41,22 +44,25 @@ private:
         uint32_t ports = 0;
         uint32_t* portChannels = nullptr;
         float** channelPointers = nullptr;  // the plug-in's copy: it may not touch the course's
+        double** channelPointers64 = nullptr;
         int32_t channels = 0;
         bool laidOut = false;
 
         // False only when there was no memory.
         bool LayOut(const CClapAudioPortList& all, bool inputs);
         void Release();
-        // Points the ports' buffers at `channels` of the course's pointers.
-        void Point(float* const* pointers);
+        // Points the ports' buffers at `channels` of the course's pointers
+        // (one of the two pairs, the other null).
+        void Point(float* const* pointers, double* const* pointers64);
     };
 
-    void AddNotes(const SCheckBlock& block);
+    void AddEvents(const SCheckBlock& block);
 
     SDirection m_inputs;
     SDirection m_outputs;
     bool m_noteOn = false;  // there is a note input port
     bool m_midiNotes = false;
+    bool m_all64 = false;
     double m_sampleRate = 48000;
     int64_t m_steadyTime = 0;
     clap_event_transport m_transport;

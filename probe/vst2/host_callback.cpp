@@ -137,7 +137,11 @@ bool AnswerForCheck(SCheckHost& check, int32_t opcode, int32_t index, VstIntPtr 
     switch (opcode) {
         case audioMasterGetSampleRate: answer = static_cast<VstIntPtr>(check.sampleRate); return true;
         case audioMasterGetBlockSize: answer = check.blockSize; return true;
-        case audioMasterGetCurrentProcessLevel: answer = check.processLevel; return true;
+        case audioMasterGetCurrentProcessLevel:
+            answer = check.offline                                   ? kVstProcessLevelOffline
+                     : GetCurrentThreadId() == check.audioThread ? kVstProcessLevelRealtime
+                                                                 : kVstProcessLevelUser;
+            return true;
         case audioMasterGetTime: answer = reinterpret_cast<VstIntPtr>(&check.time); return true;
         case audioMasterCanDo: {
             const char* capability = static_cast<const char*>(ptr);

@@ -28,7 +28,11 @@ extern bool g_wantsMidiRequested;
 struct SCheckHost {
     double sampleRate = 48000;
     int32_t blockSize = 512;
-    int32_t processLevel = kVstProcessLevelUser;
+    // audioMasterGetCurrentProcessLevel: realtime on the check's audio
+    // thread, user elsewhere, offline on every thread while it renders
+    // offline.
+    volatile DWORD audioThread = 0;
+    volatile bool offline = false;
     VstTimeInfo time = {};
     volatile long liveInstances = 0;
     volatile long creating = 0;  // inside the entry point

@@ -44,13 +44,13 @@ char* PluginAnswerBuffer() {
     return buffer;
 }
 
-CWideString QueryPluginString(AEffect* effect, int32_t opcode) {
+CWideString QueryPluginString(AEffect* effect, int32_t opcode, int32_t index) {
     char* buffer = PluginAnswerBuffer();
     // without the memory for a buffer the plug-in cannot be asked
     if (!buffer) return CWideString::From(L"");
     std::memset(buffer, 0, kPluginStringBytes);
     // the answer carries nothing: some plug-ins answer 0 after writing their text
-    CallDispatcher(effect, opcode, 0, 0, buffer, 0.0f);
+    CallDispatcher(effect, opcode, index, 0, buffer, 0.0f);
     // never past the 512 bytes: the guard page follows them
     return WidenBoundedBytes(buffer, kPluginStringBytes);
 }

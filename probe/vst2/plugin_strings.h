@@ -25,7 +25,7 @@ char* PluginAnswerBuffer();
 // through the cleared answer buffer. A plug-in that writes nothing gives the
 // empty text; one that fills the whole buffer without a NUL gets its text cut
 // at 512 bytes, never read past the buffer.
-CWideString QueryPluginString(AEffect* effect, int32_t opcode);
+CWideString QueryPluginString(AEffect* effect, int32_t opcode, int32_t index = 0);
 
 // The bytes up to the first NUL; null gives the absent text.
 CWideString WidenPluginString(const char* text);

@@ -6,6 +6,7 @@
 
 #include "probe/vst2/effect_call.h"
 #include "probe/vst2/host_callback.h"
+#include "probe/vst2/plugin_strings.h"
 #include "toolkit/format.h"
 #include "toolkit/log_channel.h"
 
@@ -57,6 +58,12 @@ public:
     bool TakesNotes() const override { return m_takesNotes; }
     bool Process(const SCheckBlock& block) override;
     void Stop() override;
+    bool Offers64BitSamples() override {
+        return (m_effect->flags & effFlagsCanDoubleReplacing) && m_effect->processDoubleReplacing;
+    }
+    int32_t ParameterCount() override;
+    bool DescribeParameter(int32_t index, SCheckParameter& parameter, CWideString& problem) override;
+    void MainThreadTurn(const SCheckTurn& turn) override;
     bool SaveState(CStateBytes& state, CWideString& problem) override;
     bool LoadState(const CStateBytes& state, CWideString& problem) override;
     void ReadFacts(SCheckFacts& facts, CCheckRecord& problems) override;
@@ -74,6 +81,7 @@ private:
     bool m_running = false;
     bool m_askedNotes = false;
     bool m_takesNotes = false;
+    bool m_samples64 = false;
 };
 
 class CVst2Plugin final : public ICheckedPlugin {
@@ -128,9 +136,11 @@ bool CVst2Instance::Start(const SCheckSetup& setup, CWideString&) {
     SCheckHost& host = m_plugin.Host();
     host.sampleRate = setup.sampleRate;
     host.blockSize = setup.maxFrames;
+    host.offline = setup.offline;
+    m_samples64 = setup.samples64;
     Dispatch(m_effect, effSetSampleRate, 0, 0, nullptr, static_cast<float>(setup.sampleRate));
     Dispatch(m_effect, effSetBlockSize, 0, setup.maxFrames);
-    Dispatch(m_effect, effSetProcessPrecision, 0, kVstProcessPrecision32);
+    Dispatch(m_effect, effSetProcessPrecision, 0, setup.samples64 ? kVstProcessPrecision64 : kVstProcessPrecision32);
     Dispatch(m_effect, effMainsChanged, 0, 1);
     Dispatch(m_effect, effStartProcess);
     m_running = true;
@@ -174,18 +184,67 @@ bool CVst2Instance::Process(const SCheckBlock& block) {
         midi[i].midiData[2] = static_cast<char>(static_cast<int>(note.velocity * 127.0f + 0.5f) & 0x7F);
         events.events[i] = &midi[i];
     }
-    host.processLevel = kVstProcessLevelRealtime;
+    host.audioThread = GetCurrentThreadId();
     if (events.numEvents > 0) Dispatch(m_effect, effProcessEvents, 0, 0, &events);
+    AEffect* effect = m_effect;
+    // automation between blocks, on the audio thread, as VST 2 hosts send it
+    if (effect->setParameter)
+        for (int32_t i = 0; i < block.changeCount; ++i) {
+            const SCheckChange& change = block.changes[i];
+            const float value = static_cast<float>(change.value);
+            CallPluginCode([&] { effect->setParameter(effect, change.parameter, value); });
+        }
+    if (m_samples64) {
+        double** inputs = const_cast<double**>(block.inputs64);
+        double** outputs = const_cast<double**>(block.outputs64);
+        if (effect->processDoubleReplacing)
+            CallPluginCode([&] { effect->processDoubleReplacing(effect, inputs, outputs, block.frames); });
+        return true;
+    }
     // the pointers are the course's: the plug-in may not change them
     float** inputs = const_cast<float**>(block.inputs);
     float** outputs = const_cast<float**>(block.outputs);
-    AEffect* effect = m_effect;
     if ((effect->flags & effFlagsCanReplacing) && effect->processReplacing)
         CallPluginCode([&] { effect->processReplacing(effect, inputs, outputs, block.frames); });
     else if (effect->process)
         CallPluginCode([&] { effect->process(effect, inputs, outputs, block.frames); });
-    host.processLevel = kVstProcessLevelUser;
     return true;
+}
+
+int32_t CVst2Instance::ParameterCount() {
+    const int32_t count = m_effect->numParams;
+    return count < 0 ? 0 : count > kMostParameters ? kMostParameters : count;
+}
+
+// Every VST 2 parameter is automatable, normalised from 0 to 1; its default
+// is the value a fresh instance has, which this one may no longer have, so
+// the value it has now stands in for it.
+bool CVst2Instance::DescribeParameter(int32_t index, SCheckParameter& parameter, CWideString& problem) {
+    AEffect* effect = m_effect;
+    if (!effect->getParameter || !effect->setParameter) {
+        problem = CWideString::From(L"it has no way to read or set its parameters");
+        return false;
+    }
+    parameter.id = static_cast<uint32_t>(index);
+    parameter.name = QueryPluginString(effect, effGetParamName, index);
+    parameter.minimum = 0;
+    parameter.maximum = 1;
+    const float now = CallPluginCode([&] { return effect->getParameter(effect, index); });
+    parameter.defaultValue = now;
+    parameter.automatable = true;
+    return true;
+}
+
+// As an editor: the value read, shown as text, and set again as a knob that
+// was touched but not moved.
+void CVst2Instance::MainThreadTurn(const SCheckTurn& turn) {
+    AEffect* effect = m_effect;
+    if (turn.parameter < 0 || turn.parameter >= ParameterCount() || !effect->getParameter || !effect->setParameter)
+        return;
+    const int32_t index = turn.parameter;
+    const float value = CallPluginCode([&] { return effect->getParameter(effect, index); });
+    QueryPluginString(effect, effGetParamDisplay, index);
+    if (!turn.automating) CallPluginCode([&] { effect->setParameter(effect, index, value); });
 }
 
 void CVst2Instance::Stop() {

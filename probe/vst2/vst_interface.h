@@ -100,6 +100,8 @@ constexpr int32_t effFlagsCanDoubleReplacing = 1 << 12;
 // Dispatcher opcodes the server sends.
 constexpr int32_t effOpen = 0;
 constexpr int32_t effClose = 1;
+constexpr int32_t effGetParamDisplay = 7;  // `index` the parameter; `ptr` receives its value as text
+constexpr int32_t effGetParamName = 8;     // `index` the parameter; `ptr` receives its name
 constexpr int32_t effSetSampleRate = 10;  // the rate in `opt`
 constexpr int32_t effSetBlockSize = 11;   // the largest block in `value`
 constexpr int32_t effMainsChanged = 12;   // `value` 1 resumes, 0 suspends
@@ -153,6 +155,7 @@ constexpr int32_t kVstProcessLevelRealtime = 2;
 constexpr int32_t kVstProcessLevelOffline = 4;
 
 constexpr int32_t kVstProcessPrecision32 = 0;
+constexpr int32_t kVstProcessPrecision64 = 1;
 
 // A MIDI event for effProcessEvents (type 1, 32 bytes on both architectures).
 struct VstMidiEvent {

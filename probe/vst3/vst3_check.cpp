@@ -13,6 +13,7 @@
 #include "probe/vst3/vst3_memory_stream.h"
 #include "probe/vst3/vst3_parameter_changes.h"
 #include "probe/vst3/vst3_plug_frame.h"
+#include "probe/vst3/vst3_text.h"
 #include "toolkit/format.h"
 #include "toolkit/log_channel.h"
 
@@ -171,6 +172,10 @@ public:
     bool TakesNotes() const override { return m_eventInputs > 0; }
     bool Process(const SCheckBlock& block) override;
     void Stop() override;
+    bool Offers64BitSamples() override;
+    int32_t ParameterCount() override;
+    bool DescribeParameter(int32_t index, SCheckParameter& parameter, CWideString& problem) override;
+    void MainThreadTurn(const SCheckTurn& turn) override;
     bool SaveState(CStateBytes& state, CWideString& problem) override;
     bool LoadState(const CStateBytes& state, CWideString& problem) override;
     void ReadFacts(SCheckFacts& facts, CCheckRecord& problems) override;
@@ -223,11 +228,14 @@ private:
     // our own copies of the course's channel pointers, which the plug-in gets
     float* m_inputPointers[kMostChannels] = {};
     float* m_outputPointers[kMostChannels] = {};
+    double* m_inputPointers64[kMostChannels] = {};
+    double* m_outputPointers64[kMostChannels] = {};
     CVst3EventList m_inputEvents{false};
     CVst3EventList m_outputEvents{true};
     CVst3ParameterChanges m_inputChanges{false};
     CVst3ParameterChanges m_outputChanges{true};
     ProcessContext m_context = {};
+    char16 m_displayText[256] = {};
 };
 
 ICheckedInstance* CVst3CheckedPlugin::CreateInstance(CWideString& problem) {
@@ -420,8 +428,8 @@ bool CVst3Instance::Start(const SCheckSetup& setup, CWideString& problem) {
 
     ProcessSetup processSetup;
     std::memset(&processSetup, 0, sizeof(processSetup));
-    processSetup.processMode = kRealtime;
-    processSetup.symbolicSampleSize = kSample32;
+    processSetup.processMode = setup.offline ? kOffline : kRealtime;
+    processSetup.symbolicSampleSize = setup.samples64 ? kSample64 : kSample32;
     processSetup.maxSamplesPerBlock = setup.maxFrames;
     processSetup.sampleRate = setup.sampleRate;
     const tresult prepared = CallPluginCode([&] { return m_processor->setupProcessing(processSetup); });
@@ -490,28 +498,47 @@ void CVst3Instance::FillContext(const SCheckTransport& transport) {
 
 bool CVst3Instance::Process(const SCheckBlock& block) {
     if (m_inputChannels > kMostChannels || m_outputChannels > kMostChannels) return false;
-    for (int32 c = 0; c < m_inputChannels; ++c) m_inputPointers[c] = block.inputs[c];
-    for (int32 c = 0; c < m_outputChannels; ++c) m_outputPointers[c] = block.outputs[c];
+    const bool samples64 = m_setup.samples64;
+    for (int32 c = 0; c < m_inputChannels; ++c) {
+        if (samples64)
+            m_inputPointers64[c] = block.inputs64[c];
+        else
+            m_inputPointers[c] = block.inputs[c];
+    }
+    for (int32 c = 0; c < m_outputChannels; ++c) {
+        if (samples64)
+            m_outputPointers64[c] = block.outputs64[c];
+        else
+            m_outputPointers[c] = block.outputs[c];
+    }
     // the course's channels, split over the buses in their order
     for (int32 bus = 0, first = 0; bus < m_inputBusCount; first += m_inputBusChannels[bus++]) {
         m_inputBuses[bus].numChannels = m_inputBusChannels[bus];
         m_inputBuses[bus].silenceFlags = 0;
-        m_inputBuses[bus].channelBuffers32 = m_inputPointers + first;
+        if (samples64)
+            m_inputBuses[bus].channelBuffers64 = m_inputPointers64 + first;
+        else
+            m_inputBuses[bus].channelBuffers32 = m_inputPointers + first;
     }
     for (int32 bus = 0, first = 0; bus < m_outputBusCount; first += m_outputBusChannels[bus++]) {
         m_outputBuses[bus].numChannels = m_outputBusChannels[bus];
         m_outputBuses[bus].silenceFlags = 0;
-        m_outputBuses[bus].channelBuffers32 = m_outputPointers + first;
+        if (samples64)
+            m_outputBuses[bus].channelBuffers64 = m_outputPointers64 + first;
+        else
+            m_outputBuses[bus].channelBuffers32 = m_outputPointers + first;
     }
     FillEvents(block);
     m_inputChanges.Clear();
     m_outputChanges.Clear();
+    for (int32_t i = 0; i < block.changeCount; ++i)
+        m_inputChanges.AddPoint(block.changes[i].id, block.changes[i].offset, block.changes[i].value);
     FillContext(block.transport);
 
     ProcessData data;
     std::memset(&data, 0, sizeof(data));
-    data.processMode = kRealtime;
-    data.symbolicSampleSize = kSample32;
+    data.processMode = m_setup.offline ? kOffline : kRealtime;
+    data.symbolicSampleSize = samples64 ? kSample64 : kSample32;
     data.numSamples = block.frames;
     data.numInputs = m_inputBusCount;
     data.numOutputs = m_outputBusCount;
@@ -524,6 +551,60 @@ bool CVst3Instance::Process(const SCheckBlock& block) {
     data.processContext = &m_context;
     const tresult result = CallPluginCode([&] { return m_processor->process(data); });
     return result == kResultOk;
+}
+
+bool CVst3Instance::Offers64BitSamples() {
+    return CallPluginCode([&] { return m_processor->canProcessSampleSize(kSample64); }) == kResultTrue;
+}
+
+int32_t CVst3Instance::ParameterCount() {
+    if (!m_controller) return 0;
+    const int32 count = CallPluginCode([&] { return m_controller->getParameterCount(); });
+    return count > 0 ? count : 0;
+}
+
+// A parameter a host may automate: one the plug-in says can be, that is not
+// read-only, and that does not switch programs (a host leaves those to the
+// user). Normalised from 0 to 1, like every VST3 parameter.
+bool CVst3Instance::DescribeParameter(int32_t index, SCheckParameter& parameter, CWideString& problem) {
+    if (!m_controller) {
+        problem = CWideString::From(L"it has no edit controller");
+        return false;
+    }
+    ParameterInfo info;
+    std::memset(&info, 0, sizeof(info));
+    const tresult result = CallPluginCode([&] { return m_controller->getParameterInfo(index, info); });
+    if (result != kResultOk) {
+        problem = Format(L"getParameterInfo answered %s", ResultWords(result));
+        return false;
+    }
+    constexpr int32 kIsProgramChange = 1 << 15;
+    parameter.id = info.id;
+    parameter.name = ReadPluginText(info.title);
+    parameter.minimum = 0;
+    parameter.maximum = 1;
+    parameter.defaultValue = info.defaultNormalizedValue;
+    parameter.automatable = (info.flags & ParameterInfo::kCanAutomate) && !(info.flags & ParameterInfo::kIsReadOnly) &&
+                            !(info.flags & kIsProgramChange);
+    return true;
+}
+
+// As a host's UI beside the audio: the controller told of what the audio
+// thread automated, then one parameter read with its text, and set to the
+// value it had as a knob that was touched but not moved.
+void CVst3Instance::MainThreadTurn(const SCheckTurn& turn) {
+    IEditController* controller = m_controller.Get();
+    if (!controller) return;
+    if (turn.movedAny) {
+        const SCheckChange moved = turn.moved;
+        CallPluginCode([&] { return controller->setParamNormalized(moved.id, moved.value); });
+    }
+    if (turn.parameter < 0) return;
+    const ParamID id = turn.parameterId;
+    const ParamValue value = CallPluginCode([&] { return controller->getParamNormalized(id); });
+    // a String128, with as much again behind it for a plug-in that writes on
+    CallPluginCode([&] { return controller->getParamStringByValue(id, value, m_displayText); });
+    if (!turn.automating) CallPluginCode([&] { return controller->setParamNormalized(id, value); });
 }
 
 void CVst3Instance::Stop() {

@@ -31,23 +31,36 @@ std::vector<std::string> StageLines(const std::vector<std::string>& answer) {
     return stages;
 }
 
-// The report's problem lines, without their indent, quotes and comma.
-std::vector<std::string> Problems(const std::vector<std::string>& answer) {
-    std::vector<std::string> problems;
+// The lines of one of the report's lists, without their indent, quotes and
+// comma.
+std::vector<std::string> ListLines(const std::vector<std::string>& answer, const char* open) {
+    std::vector<std::string> texts;
     bool inside = false;
     for (const std::string& line : ReportOf(answer)) {
-        if (line == pipe_protocol::kCheckProblemsOpen) inside = true;
+        if (line == open) inside = true;
         else if (line == pipe_protocol::kListClose) inside = false;
-        else if (inside) problems.push_back(line.substr(9, line.size() - 11));
+        else if (inside) texts.push_back(line.substr(9, line.size() - 11));
     }
-    return problems;
+    return texts;
 }
+
+std::vector<std::string> Problems(const std::vector<std::string>& answer) {
+    return ListLines(answer, pipe_protocol::kCheckProblemsOpen);
+}
+
+const std::vector<std::string> kAllStages = {"setup",   "process",   "automation", "restart", "precision",
+                                             "offline", "instances", "state",      "facts"};
 
 TEST(Vst2Check, AWellBehavedEffectPassesEveryStageWithItsFacts) {
     CServerSession server;
     const std::vector<std::string> answer = server.Ask(CheckRequest("check_well_behaved"));
-    EXPECT_EQ((std::vector<std::string>{"setup", "process", "restart", "state", "facts"}), StageLines(answer));
+    EXPECT_EQ(kAllStages, StageLines(answer));
     EXPECT_TRUE(Problems(answer).empty()) << Problems(answer).front();
+    EXPECT_TRUE(ListLines(answer, pipe_protocol::kCheckWarningsOpen).empty());
+    EXPECT_EQ("true", Field(answer, "precision64"));
+    EXPECT_EQ("3", Field(answer, "parametersAutomated"));
+    EXPECT_EQ("{\"watched\": true, \"allocations\": 0, \"waits\": 0, \"sleeps\": 0, \"files\": 0}",
+              Field(answer, "realtime"));
     EXPECT_EQ("check", Field(answer, "format"));
     EXPECT_EQ("", Field(answer, "error"));
     EXPECT_EQ("facts", Field(answer, "stage"));
@@ -80,6 +93,10 @@ TEST(Vst2Check, EachFaultIsNamedWithItsStageAndTheServerGoesOn) {
         {"check_empty_chunk", "state", "its state could not be saved: it keeps its programs as a chunk but gave none"},
         {"check_huge_chunk", "state", "it gave a chunk of 2147483632 bytes; more than 64 MiB is not read"},
         {"check_thread_after_close", "facts", "a thread of the plug-in went on calling the host after its last instance"},
+        // blocks 1 to 8 move "Gain" and "Tone"; "Mix" is at its minimum in 9
+        {"check_nan_at_maximum", "automation",
+         "first in automation, block 10 (64 frames), after \\\"Mix\\\" (id 2) was set to 1 (its maximum)"},
+        {"check_nan_offline", "offline", "first in offline, block 1 (512 frames)"},
     };
     auto server = std::make_unique<CServerSession>();
     for (const SProblemCase& c : cases) {
@@ -116,8 +133,9 @@ TEST(Vst2Check, AnEditorIsOpenedInAWindowOfItsOwnPicturedAtTheSizeItAskedForAndC
     // the editor asks for 400 x 240 once open; the effect writes through
     // null on any host mistake with its editor (opened twice, closed unopened)
     const std::vector<std::string> answer = server.Ask(EditorCheckRequest("check_well_behaved", picture));
-    EXPECT_EQ((std::vector<std::string>{"setup", "process", "restart", "state", "facts", "editor"}),
-              StageLines(answer));
+    std::vector<std::string> stages = kAllStages;
+    stages.push_back("editor");
+    EXPECT_EQ(stages, StageLines(answer));
     EXPECT_TRUE(Problems(answer).empty()) << Problems(answer).front();
     EXPECT_EQ("editor", Field(answer, "stage"));
     EXPECT_EQ(JsonPath(picture), Field(answer, "picture"));
@@ -191,6 +209,9 @@ TEST(Vst2Check, ACrashInAnyStageEndsTheServerWithADumpThatSaysWhere) {
         {"check_crashes_in_setup", "setup", L"setup"},
         {"check_writes_past_buffers", "process", L"process, block 1 (512 frames)"},
         {"check_crashes_in_restart", "restart", L"restart"},
+        {"check_crashes_in_64_bit", "precision", L"precision (64-bit samples), block 1 (512 frames)"},
+        {"check_crashes_in_second_instance", "instances",
+         L"instances, the second after the first was destroyed, block 1 (512 frames)"},
         {"check_set_chunk_crashes", "state", L"state"},
         {"check_editor_crashes", "editor", L"editor, opening"},
     };
@@ -209,6 +230,34 @@ TEST(Vst2Check, ACrashInAnyStageEndsTheServerWithADumpThatSaysWhere) {
         ASSERT_EQ(1u, dumps.size());
         EXPECT_TRUE(HoldsUtf16(*dumps.begin(), c.place));
     }
+}
+
+// What a plug-in does on the audio thread is a fact, not a failure: the
+// check of an effect that allocates and sleeps in every process call passes,
+// with the calls counted and the first of each kind named. And the process
+// calls come on the audio thread, never on the thread that made the
+// instance: an effect that faults there passes.
+TEST(Vst2Check, WhatAPlugInDoesOnTheAudioThreadIsCountedAndNamedButFailsNothing) {
+    CServerSession server;
+    const std::vector<std::string> careless = server.Ask(CheckRequest("check_allocates_and_sleeps"));
+    EXPECT_EQ(kAllStages, StageLines(careless));
+    EXPECT_TRUE(Problems(careless).empty()) << Problems(careless).front();
+    const std::string realtime = Field(careless, "realtime");
+    EXPECT_EQ(0u, realtime.find("{\"watched\": true, \"allocations\": ")) << realtime;
+    EXPECT_EQ(std::string::npos, realtime.find("\"allocations\": 0,")) << realtime;
+    EXPECT_EQ(std::string::npos, realtime.find("\"sleeps\": 0,")) << realtime;
+    EXPECT_NE(std::string::npos, realtime.find("\"waits\": 0, ")) << realtime;
+    EXPECT_NE(std::string::npos, realtime.find("\"files\": 0}")) << realtime;
+    const std::vector<std::string> first = ListLines(careless, pipe_protocol::kRealtimeFirstOpen);
+    ASSERT_EQ(2u, first.size());
+    EXPECT_EQ(0u, first[0].find("allocation: malloc from check_allocates_and_sleeps.dll+0x")) << first[0];
+    EXPECT_NE(std::string::npos, first[0].find(" in process, block 1 (512 frames)")) << first[0];
+    EXPECT_EQ(0u, first[1].find("sleep: Sleep from check_allocates_and_sleeps.dll+0x")) << first[1];
+
+    const std::vector<std::string> particular = server.Ask(CheckRequest("check_needs_audio_thread"));
+    EXPECT_EQ(kAllStages, StageLines(particular));
+    EXPECT_TRUE(Problems(particular).empty()) << Problems(particular).front();
+    EXPECT_TRUE(server.Process().IsRunning());
 }
 
 }  // namespace

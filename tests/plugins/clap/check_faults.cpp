@@ -42,4 +42,8 @@ void DescribeTestClapModule(STestClapModule& module) {
     AddFaulty(module, "com.heliodrum.test.gui-crashes", "Gui Crashes", ETestClapFault::kGuiCrashes).offersGui = true;
     AddFaulty(module, "com.heliodrum.test.gui-create-refuses", "Gui Create Refuses", ETestClapFault::kGuiCreateRefuses)
         .offersGui = true;
+    // faults only a host's way of running a plug-in meets: automation and an
+    // offline bounce
+    AddFaulty(module, "com.heliodrum.test.nan-at-maximum", "NaN At Maximum", ETestClapFault::kNanAtMaximum);
+    AddFaulty(module, "com.heliodrum.test.nan-offline", "NaN Offline", ETestClapFault::kNanOffline);
 }

@@ -9,8 +9,13 @@
 #include "probe/clap/clap_interface.h"
 #include "tests/plugins/test_editor_look.h"
 
-constexpr uint32_t kTestClapMaxPlugins = 12;
+constexpr uint32_t kTestClapMaxPlugins = 16;
 constexpr uint32_t kTestClapMaxPorts = 4;
+// Parameters a plug-in has at most: ids from 100 on, the first named "Drive",
+// the others "Param 2", "Param 3", ...; each from 0 to 1, default 0.5,
+// automatable.
+constexpr uint32_t kTestClapMaxParams = 8;
+constexpr uint32_t kTestClapFirstParamId = 100;
 
 struct STestClapAudioPort {
     clap_id id;
@@ -54,6 +59,8 @@ enum class ETestClapFault {
     kCallsHostAfterDestroy,  // a thread of its own calls the host until deinit
     kGuiCrashes,          // gui set_parent writes through a null pointer
     kGuiCreateRefuses,    // gui create answers false (is_api_supported says yes to win32)
+    kNanAtMaximum,        // a NaN in every block while "Drive" is at its maximum
+    kNanOffline,          // a NaN in every block while it renders offline (clap.render)
 };
 
 // What the kit's editor paints: a green field, a light band, a purple square.

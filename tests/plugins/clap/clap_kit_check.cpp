@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -115,10 +116,13 @@ bool BuffersMatch(const STestClapInstance& instance, const clap_audio_buffer* bu
                                       " buffers for " + std::to_string(ports.count) + " ports");
     for (uint32_t p = 0; p < count; ++p) {
         const clap_audio_buffer& buffer = buffers[p];
-        if (buffer.channel_count != ports.ports[p].channelCount || !buffer.data32)
+        // 64-bit samples only where the port said it takes them
+        const bool samples64 = !buffer.data32 && buffer.data64 &&
+                               (ports.ports[p].flags & CLAP_AUDIO_PORT_SUPPORTS_64BITS);
+        if (buffer.channel_count != ports.ports[p].channelCount || (!buffer.data32 && !samples64))
             return Complain(instance, std::string("process with a wrong ") + direction + " buffer " + std::to_string(p));
         for (uint32_t c = 0; c < buffer.channel_count; ++c)
-            if (!buffer.data32[c])
+            if (samples64 ? !buffer.data64[c] : !buffer.data32[c])
                 return Complain(instance, std::string("process with a null ") + direction + " channel");
     }
     return true;
@@ -142,6 +146,22 @@ bool TransportMatches(const STestClapInstance& instance, const clap_event_transp
         return Complain(instance, "a transport whose beats and seconds disagree");
     if (barStart > beats || beats - barStart >= 4 || std::fabs(barStart - 4.0 * transport->bar_number) > 1e-9)
         return Complain(instance, "a transport whose bar is not where the song is");
+    return true;
+}
+
+// A parameter's value from the host's automation: for every note, one of its
+// parameters, within its range.
+bool TakeParamValue(STestClapInstance& instance, const clap_event_header& header) {
+    const auto& event = reinterpret_cast<const clap_event_param_value&>(header);
+    if (header.size != sizeof event) return Complain(instance, "a parameter event of a wrong size");
+    const uint32_t index = event.param_id - kTestClapFirstParamId;
+    if (event.param_id < kTestClapFirstParamId || index >= instance.description->params ||
+        index >= kTestClapMaxParams)
+        return Complain(instance, "a parameter event for an id it does not have");
+    if (!(event.value >= 0 && event.value <= 1)) return Complain(instance, "a parameter value out of its range");
+    if (event.note_id != -1 || event.port_index != -1 || event.channel != -1 || event.key != -1)
+        return Complain(instance, "a parameter event for one note");
+    instance.play.values[index] = event.value;
     return true;
 }
 
@@ -195,10 +215,31 @@ bool TakeNote(STestClapInstance& instance, const clap_event_header& header, cons
     return true;
 }
 
+// One sample of a buffer, whichever of its sample sizes it carries.
+double SampleOf(const clap_audio_buffer& buffer, uint32_t channel, uint32_t frame) {
+    return buffer.data32 ? buffer.data32[channel][frame] : buffer.data64[channel][frame];
+}
+
+void SetSample(const clap_audio_buffer& buffer, uint32_t channel, uint32_t frame, double value) {
+    if (buffer.data32)
+        buffer.data32[channel][frame] = static_cast<float>(value);
+    else
+        buffer.data64[channel][frame] = value;
+}
+
 void Fault(const STestClapInstance& instance, const clap_process& process) {
     if (process.audio_outputs_count == 0 || process.audio_outputs[0].channel_count == 0) return;
-    float* first = process.audio_outputs[0].data32[0];
-    switch (instance.description->fault) {
+    const clap_audio_buffer& output = process.audio_outputs[0];
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const ETestClapFault fault = instance.description->fault;
+    if ((fault == ETestClapFault::kNanAtMaximum && instance.play.values[0] >= 1.0) ||
+        (fault == ETestClapFault::kNanOffline && instance.play.offline)) {
+        SetSample(output, 0, 0, nan);
+        return;
+    }
+    if (!output.data32) return;
+    float* first = output.data32[0];
+    switch (fault) {
         case ETestClapFault::kNonFiniteOutput: first[0] = std::numeric_limits<float>::quiet_NaN(); break;
         case ETestClapFault::kAbsurdPeak: first[0] = 2000.0f; break;
         case ETestClapFault::kWritesPastBuffers: {
@@ -257,6 +298,10 @@ clap_process_status CLAP_ABI Process(const clap_plugin* plugin, const clap_proce
             }
             if (header->time > i) break;
             lastTime = header->time;
+            if (header->type == CLAP_EVENT_PARAM_VALUE) {
+                if (!TakeParamValue(instance, *header)) return CLAP_PROCESS_ERROR;
+                continue;
+            }
             if (description.noteInputs.count == 0) {
                 Complain(instance, "an event for a plug-in without note ports");
                 return CLAP_PROCESS_ERROR;
@@ -266,7 +311,7 @@ clap_process_status CLAP_ABI Process(const clap_plugin* plugin, const clap_proce
         double mix = 0;
         for (uint32_t p = 0; p < process->audio_inputs_count; ++p)
             for (uint32_t c = 0; c < process->audio_inputs[p].channel_count; ++c) {
-                const float sample = process->audio_inputs[p].data32[c][i];
+                const double sample = SampleOf(process->audio_inputs[p], c, i);
                 if (!(sample >= -1.0f && sample <= 1.0f)) {
                     Complain(instance, "an input sample out of range");
                     return CLAP_PROCESS_ERROR;
@@ -281,7 +326,7 @@ clap_process_status CLAP_ABI Process(const clap_plugin* plugin, const clap_proce
         }
         for (uint32_t p = 0; p < process->audio_outputs_count; ++p)
             for (uint32_t c = 0; c < process->audio_outputs[p].channel_count; ++c)
-                process->audio_outputs[p].data32[c][i] = static_cast<float>(value);
+                SetSample(process->audio_outputs[p], c, i, value);
     }
     if (nextEvent != events) {
         Complain(instance, "events past the block's end");
@@ -310,11 +355,47 @@ uint32_t CLAP_ABI ParamsCount(const clap_plugin* plugin) {
     return instance.description->params;
 }
 
-// A check reads the count alone; the parameters themselves are not there to
-// be read, so the rest of the table answers false.
-bool CLAP_ABI ParamsGetInfo(const clap_plugin*, uint32_t, clap_param_info*) { return false; }
-bool CLAP_ABI ParamsGetValue(const clap_plugin*, clap_id, double*) { return false; }
-bool CLAP_ABI ParamsValueToText(const clap_plugin*, clap_id, double, char*, uint32_t) { return false; }
+// The index of parameter `id`, or -1 for one it does not have.
+int32_t ParamIndex(const STestClapInstance& instance, clap_id id) {
+    const uint32_t index = id - kTestClapFirstParamId;
+    return id >= kTestClapFirstParamId && index < instance.description->params && index < kTestClapMaxParams
+               ? static_cast<int32_t>(index)
+               : -1;
+}
+
+bool CLAP_ABI ParamsGetInfo(const clap_plugin* plugin, uint32_t index, clap_param_info* info) {
+    const STestClapInstance& instance = TestClapInstanceOf(plugin);
+    if (!OnMainThread(instance, "params get_info")) return false;
+    if (!info || index >= instance.description->params || index >= kTestClapMaxParams) return false;
+    std::memset(info, 0, sizeof *info);
+    info->id = kTestClapFirstParamId + index;
+    info->flags = CLAP_PARAM_IS_AUTOMATABLE;
+    if (index == 0)
+        std::strcpy(info->name, "Drive");
+    else
+        std::snprintf(info->name, sizeof info->name, "Param %u", index + 1);
+    info->min_value = 0;
+    info->max_value = 1;
+    info->default_value = 0.5;
+    return true;
+}
+
+bool CLAP_ABI ParamsGetValue(const clap_plugin* plugin, clap_id id, double* value) {
+    const STestClapInstance& instance = TestClapInstanceOf(plugin);
+    if (!OnMainThread(instance, "params get_value")) return false;
+    const int32_t index = ParamIndex(instance, id);
+    if (index < 0 || !value) return false;
+    *value = instance.play.values[index];
+    return true;
+}
+
+bool CLAP_ABI ParamsValueToText(const clap_plugin* plugin, clap_id id, double value, char* text, uint32_t capacity) {
+    const STestClapInstance& instance = TestClapInstanceOf(plugin);
+    if (!OnMainThread(instance, "params value_to_text")) return false;
+    if (ParamIndex(instance, id) < 0 || !text || capacity == 0) return false;
+    std::snprintf(text, capacity, "%.0f %%", value * 100);
+    return true;
+}
 bool CLAP_ABI ParamsTextToValue(const clap_plugin*, clap_id, const char*, double*) { return false; }
 void CLAP_ABI ParamsFlush(const clap_plugin*, const clap_input_events*, const clap_output_events*) {}
 
@@ -602,8 +683,21 @@ void GiveTestClapPlayFunctions(clap_plugin& plugin) {
     plugin.on_main_thread = &OnMainThreadCallback;
 }
 
+bool CLAP_ABI RenderHasHardRealtimeRequirement(const clap_plugin*) { return false; }
+
+bool CLAP_ABI RenderSet(const clap_plugin* plugin, clap_plugin_render_mode mode) {
+    STestClapInstance& instance = TestClapInstanceOf(plugin);
+    if (!OnMainThread(instance, "render set")) return false;
+    if (instance.play.active) return Complain(instance, "render set while active");
+    instance.play.offline = mode == CLAP_RENDER_OFFLINE;
+    return true;
+}
+
+const clap_plugin_render kRender = {&RenderHasHardRealtimeRequirement, &RenderSet};
+
 const void* TestClapCheckExtension(const STestClapInstance& instance, const char* id) {
     const STestClapPlugin& description = *instance.description;
+    if (description.plays && std::strcmp(id, CLAP_EXT_RENDER) == 0) return &kRender;
     if (description.offersLatency && std::strcmp(id, CLAP_EXT_LATENCY) == 0) return &kLatency;
     if (description.offersTail && std::strcmp(id, CLAP_EXT_TAIL) == 0) return &kTail;
     if (description.offersState && std::strcmp(id, CLAP_EXT_STATE) == 0) return &kState;
@@ -615,6 +709,7 @@ const void* TestClapCheckExtension(const STestClapInstance& instance, const char
 
 void StartTestClapInstance(STestClapInstance& instance) {
     instance.play.seed = 0x9E3779B97F4A7C15ull * (g_instancesMade.fetch_add(1) + 1);
+    for (double& value : instance.play.values) value = 0.5;
     if (instance.description->fault != ETestClapFault::kCallsHostAfterDestroy) return;
     g_straggledHost.store(instance.host);
     if (!g_straggler) {

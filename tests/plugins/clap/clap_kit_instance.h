@@ -23,6 +23,10 @@ struct STestClapPlayState {
     // thread's work.
     bool callbackAsked = false;
     bool callbackCame = false;
+    // The parameters' values, as the host's events set them.
+    double values[kTestClapMaxParams] = {};
+    // clap.render set it to offline.
+    bool offline = false;
 };
 
 // What an instance's editor keeps, from gui create to destroy.

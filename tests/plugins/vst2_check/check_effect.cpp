@@ -1,13 +1,16 @@
 // A VST 2 effect that a host can really run, one instance per entry-point
 // call: it mixes its input (scaled by its first parameter) with a tone while a
-// MIDI note is held, reports a latency once it processes, a tail, three
-// parameters kept as a chunk, and an editor (check_effect_editor.h). Built
+// MIDI note is held, in 32-bit or 64-bit samples, reports a latency once it
+// processes, a tail, three parameters ("Gain", "Tone", "Mix") kept as a
+// chunk, and an editor (check_effect_editor.h). Built
 // once well-behaved and once per fault a check must name or survive
 // (CHECK_EFFECT_FAULT, check_effect_faults.h).
 #include <windows.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -43,7 +46,14 @@ struct SInstance {
     int32_t heldNotes;
     int32_t blocks;
     SCheckEditor editor;
+    DWORD creatingThread;
+    bool madeBesideAnother;  // another instance lived when this one was made
 };
+
+// Instances alive in the module.
+volatile LONG g_liveInstances = 0;
+
+const char* const kParameterNames[kParameters] = {"Gain", "Tone", "Mix"};
 
 [[maybe_unused]] void WriteThroughNull() {
     volatile int* volatile target = nullptr;
@@ -63,7 +73,8 @@ SInstance* InstanceOf(AEffect* effect) { return static_cast<SInstance*>(effect->
     }
 }
 
-VstIntPtr VSTCALLBACK Dispatch(AEffect* effect, int32_t opcode, int32_t, VstIntPtr value, void* ptr, float opt) {
+VstIntPtr VSTCALLBACK Dispatch(AEffect* effect, int32_t opcode, int32_t index, VstIntPtr value, void* ptr,
+                               float opt) {
     SInstance* self = InstanceOf(effect);
     switch (opcode) {
         case effClose:
@@ -73,6 +84,7 @@ VstIntPtr VSTCALLBACK Dispatch(AEffect* effect, int32_t opcode, int32_t, VstIntP
                 CloseHandle(thread);
 #endif
             delete self;
+            InterlockedDecrement(&g_liveInstances);
             return 1;
         case effSetSampleRate:
             self->sampleRate = opt;
@@ -133,12 +145,20 @@ VstIntPtr VSTCALLBACK Dispatch(AEffect* effect, int32_t opcode, int32_t, VstIntP
         case effGetEffectName:
             if (ptr) std::strcpy(static_cast<char*>(ptr), "Check Effect");
             return 1;
+        case 8:  // effGetParamName
+            if (ptr && index >= 0 && index < kParameters) std::strcpy(static_cast<char*>(ptr), kParameterNames[index]);
+            return 0;
+        case 7:  // effGetParamDisplay
+            if (ptr && index >= 0 && index < kParameters)
+                std::snprintf(static_cast<char*>(ptr), 8, "%d%%", static_cast<int>(self->chunk.values[index] * 100));
+            return 0;
         default:
             return 0;
     }
 }
 
-void VSTCALLBACK ProcessReplacing(AEffect* effect, float** inputs, float** outputs, int32_t frames) {
+template <typename TSample>
+void Process(AEffect* effect, TSample** inputs, TSample** outputs, int32_t frames) {
     SInstance* self = InstanceOf(effect);
     ++self->blocks;
     // a plug-in that settles its latency only once it runs, as some do
@@ -151,20 +171,33 @@ void VSTCALLBACK ProcessReplacing(AEffect* effect, float** inputs, float** outpu
 #endif
 #if CHECK_EFFECT_FAULT == FAULT_HANGS_IN_PROCESS
     if (self->blocks == 3) Sleep(INFINITE);
+#elif CHECK_EFFECT_FAULT == FAULT_CRASHES_IN_SECOND_INSTANCE
+    if (self->madeBesideAnother && g_liveInstances == 1) WriteThroughNull();
+#elif CHECK_EFFECT_FAULT == FAULT_NEEDS_AUDIO_THREAD
+    if (GetCurrentThreadId() == self->creatingThread) WriteThroughNull();
+#elif CHECK_EFFECT_FAULT == FAULT_ALLOCATES_AND_SLEEPS
+    {
+        // what a careless plug-in does for a scratch buffer, and to yield
+        void* volatile scratch = std::malloc(256);
+        std::free(scratch);
+        Sleep(0);
+    }
 #endif
     const auto* time = reinterpret_cast<const VstTimeInfo*>(
         self->host(effect, audioMasterGetTime, 0, kVstTempoValid, nullptr, 0.0f));
+    [[maybe_unused]] const bool offline =
+        self->host(effect, audioMasterGetCurrentProcessLevel, 0, 0, nullptr, 0.0f) == kVstProcessLevelOffline;
     const double tempoScale = time && time->tempo > 0 ? 1.0 : 0.0;
     const float gain = self->chunk.values[0];
     const double step = 2.0 * 3.14159265358979 * 440.0 / (self->sampleRate > 0 ? self->sampleRate : 48000.0);
     for (int32_t i = 0; i < frames; ++i) {
-        float tone = 0;
+        TSample tone = 0;
         if (self->heldNotes > 0) {
-            tone = static_cast<float>(0.25 * std::sin(self->phase) * tempoScale);
+            tone = static_cast<TSample>(0.25 * std::sin(self->phase) * tempoScale);
             self->phase += step;
         }
         for (int32_t c = 0; c < 2; ++c) {
-            float sample = inputs[c][i] * gain + tone;
+            float sample = static_cast<float>(inputs[c][i] * gain + tone);
 #if CHECK_EFFECT_REAL_WORK
             // a moving average over the last taps: the work a small FIR does
             self->history[c][self->historyAt] = sample;
@@ -176,6 +209,10 @@ void VSTCALLBACK ProcessReplacing(AEffect* effect, float** inputs, float** outpu
             if (self->blocks == 3) sample = std::numeric_limits<float>::quiet_NaN();
 #elif CHECK_EFFECT_FAULT == FAULT_ABSURD_PEAK
             sample *= 100000.0f;
+#elif CHECK_EFFECT_FAULT == FAULT_NAN_AT_MAXIMUM
+            if (self->chunk.values[2] >= 1.0f) sample = std::numeric_limits<float>::quiet_NaN();
+#elif CHECK_EFFECT_FAULT == FAULT_NAN_OFFLINE
+            if (offline) sample = std::numeric_limits<float>::quiet_NaN();
 #endif
             outputs[c][i] = sample;
         }
@@ -187,6 +224,17 @@ void VSTCALLBACK ProcessReplacing(AEffect* effect, float** inputs, float** outpu
     // a stale block size: writes a whole large block whatever it was given
     for (int32_t i = 0; i < 8192; ++i) outputs[0][i] = 0.0f;
 #endif
+}
+
+void VSTCALLBACK ProcessReplacing(AEffect* effect, float** inputs, float** outputs, int32_t frames) {
+    Process(effect, inputs, outputs, frames);
+}
+
+void VSTCALLBACK ProcessDoubleReplacing(AEffect* effect, double** inputs, double** outputs, int32_t frames) {
+#if CHECK_EFFECT_FAULT == FAULT_CRASHES_IN_64_BIT
+    WriteThroughNull();
+#endif
+    Process(effect, inputs, outputs, frames);
 }
 
 void VSTCALLBACK SetParameter(AEffect* effect, int32_t index, float value) {
@@ -203,6 +251,8 @@ extern "C" __declspec(dllexport) AEffect* __cdecl VSTPluginMain(audioMasterCallb
     auto* self = new (std::nothrow) SInstance();
     if (!self) return nullptr;
     self->host = host;
+    self->creatingThread = GetCurrentThreadId();
+    self->madeBesideAnother = InterlockedIncrement(&g_liveInstances) > 1;
     self->chunk = {kChunkMagic, {1.0f, 0.5f, 0.25f}};
     self->sampleRate = 48000;
     AEffect& effect = self->effect;
@@ -211,11 +261,12 @@ extern "C" __declspec(dllexport) AEffect* __cdecl VSTPluginMain(audioMasterCallb
     effect.setParameter = &SetParameter;
     effect.getParameter = &GetParameter;
     effect.processReplacing = &ProcessReplacing;
+    effect.processDoubleReplacing = &ProcessDoubleReplacing;
     effect.numPrograms = 1;
     effect.numParams = kParameters;
     effect.numInputs = 2;
     effect.numOutputs = 2;
-    effect.flags = effFlagsHasEditor | effFlagsCanReplacing | effFlagsProgramChunks;
+    effect.flags = effFlagsHasEditor | effFlagsCanReplacing | effFlagsCanDoubleReplacing | effFlagsProgramChunks;
     effect.object = self;
     effect.uniqueID = 0x43686B46;  // 'ChkF'
     effect.version = 1;

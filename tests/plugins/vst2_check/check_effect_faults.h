@@ -18,6 +18,22 @@
 #define FAULT_EDITOR_LEAVES_WINDOW 15
 // no fault: an editor that draws with OpenGL, as many frameworks' editors do
 #define FAULT_EDITOR_OPENGL 16
+// a NaN in every block while "Mix" (parameter 2) is at its maximum
+#define FAULT_NAN_AT_MAXIMUM 17
+// a write through null in the process call of an instance made beside another,
+// once that other one is gone (as a plug-in whose instances share a buffer the
+// first one frees)
+#define FAULT_CRASHES_IN_SECOND_INSTANCE 18
+// offers 64-bit samples, and writes through null when it gets them
+#define FAULT_CRASHES_IN_64_BIT 19
+// a NaN in every block while the host says it renders offline
+#define FAULT_NAN_OFFLINE 20
+// allocates and frees a block and sleeps for no time in every process call:
+// it works, but is not real-time safe
+#define FAULT_ALLOCATES_AND_SLEEPS 21
+// no fault: it writes through null when it is processed on the thread that
+// made it, as no host does
+#define FAULT_NEEDS_AUDIO_THREAD 22
 
 #ifndef CHECK_EFFECT_FAULT
 #define CHECK_EFFECT_FAULT FAULT_NONE

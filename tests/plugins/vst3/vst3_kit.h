@@ -33,6 +33,9 @@ enum class ETestVst3Fault : int32_t {
     // of its controller's editor view:
     kEditorCrashes = 10,      // attached writes through a null pointer
     kEditorRefusesHwnd = 11,  // isPlatformTypeSupported("HWND") answers kResultFalse
+    // of its processing as a host runs it:
+    kNanAtMaximum = 12,  // a NaN in every block after parameter 0 was set to 1 (its maximum)
+    kNanOffline = 13,    // a NaN in every block processed in kOffline mode
 };
 
 // What an audio class does once a host runs it: a component that is also an

@@ -285,7 +285,14 @@ private:
                 IParamValueQueue* queue = in->getParameterData(i);
                 int32 offset = 0;
                 ParamValue value = 0;
-                if (queue && queue->getPointCount() > 0) queue->getPoint(0, offset, value);
+                const int32 points = queue ? queue->getPointCount() : 0;
+                for (int32 p = 0; p < points; ++p) {
+                    if (queue->getPoint(p, offset, value) != kResultOk || offset < 0 || offset >= data.numSamples ||
+                        !(value >= 0 && value <= 1))
+                        ++KitCounters().hostFaults;
+                    else if (queue->getParameterId() == 0)
+                        m_firstParameter = value;
+                }
             }
         }
         if (IParameterChanges* out = data.outputParameterChanges) {
@@ -341,7 +348,10 @@ private:
         }
         if (frames > 0 && data.numOutputs > 0 && data.outputs[0].numChannels > 0) {
             float* first = data.outputs[0].channelBuffers32[0];
-            if (m_audio.fault == ETestVst3Fault::kNonFiniteOutput) first[0] = std::numeric_limits<float>::quiet_NaN();
+            if (m_audio.fault == ETestVst3Fault::kNonFiniteOutput ||
+                (m_audio.fault == ETestVst3Fault::kNanAtMaximum && m_firstParameter >= 1) ||
+                (m_audio.fault == ETestVst3Fault::kNanOffline && data.processMode == kOffline))
+                first[0] = std::numeric_limits<float>::quiet_NaN();
             if (m_audio.fault == ETestVst3Fault::kWritesPastBuffers) {
                 volatile float* past = first;
                 for (int32 i = frames; i < frames + 65536; ++i) past[i] = 0.5f;
@@ -358,6 +368,7 @@ private:
     bool m_setUp = false;
     bool m_active = false;
     bool m_processing = false;
+    ParamValue m_firstParameter = 0.5;  // as the automation last set parameter 0
     bool m_gate = false;
     ProcessSetup m_setup = {};
     SKitSettings m_settings;

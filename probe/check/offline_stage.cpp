@@ -1,0 +1,23 @@
+// The offline stage: rendered as a host bounces a project, faster than real
+// time and in blocks of the maximum size; many plug-ins switch to other code
+// (higher quality, no smoothing) for it.
+#include "probe/check/check_stages.h"
+
+namespace {
+
+constexpr double kOfflineSeconds = 0.5;
+
+}  // namespace
+
+void RunOfflineStage(CCheckRun& run, ICheckedInstance& instance) {
+    run.Enter(ECheckStage::kOffline);
+    SCheckSetup setup;
+    setup.offline = true;
+    if (!run.Start(instance, setup)) return;
+    SRunPlan plan;
+    plan.name = L"offline";
+    plan.frames = CCheckRun::FramesOf(kOfflineSeconds, setup);
+    plan.fixedFrames = setup.maxFrames;
+    run.Play(instance, setup, plan);
+    instance.Stop();
+}
