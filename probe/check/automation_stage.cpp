@@ -157,6 +157,10 @@ void RunAutomationStage(CCheckRun& run, ICheckedInstance& instance, const SCheck
     }
     automation->Learn(instance, record);
     record.parametersAutomated = automation->Count();
+    // a plug-in may change its parameters only while it is stopped, and says so
+    if (automation->CountBefore() != run.ParametersWhenInactive())
+        record.AddProblem(Format(L"its parameter count changed from %i to %i when it was activated",
+                                 run.ParametersWhenInactive(), automation->CountBefore()));
     if (automation->Count() > 0) {
         SRunPlan plan;
         plan.name = L"automation";
@@ -165,7 +169,6 @@ void RunAutomationStage(CCheckRun& run, ICheckedInstance& instance, const SCheck
         plan.changes = automation;
         run.Play(instance, setup, plan);
     }
-    // a plug-in may change its parameters only while it is stopped
     const int32_t after = instance.ParameterCount();
     if (after != automation->CountBefore())
         record.AddProblem(Format(L"its parameter count changed from %i to %i while it was active",

@@ -100,6 +100,7 @@ void RunStages(CCheckRun& run, const CWideString& picturePath) {
     run.Enter(ECheckStage::kSetup);
     ICheckedInstance* instance = run.Create();
     if (!instance) return;
+    run.NoteParametersWhenInactive(instance->ParameterCount());
     if (!run.Start(*instance, kFirstSetup)) {
         delete instance;
         return;

@@ -88,8 +88,11 @@ public:
         }
         wchar_t place[kPlaceUnits];
         const SFormatArg args[] = {SFormatArg(m_stage), SFormatArg(static_cast<long long>(turn.parameterId))};
-        FormatInto(place, kPlaceUnits, L"%s, on the main thread beside the audio thread, reading parameter id %i",
-                   args, 2);
+        if (turn.parameter >= 0)
+            FormatInto(place, kPlaceUnits, L"%s, on the main thread beside the audio thread, reading parameter id %i",
+                       args, 2);
+        else
+            FormatInto(place, kPlaceUnits, L"%s, on the main thread beside the audio thread", args, 1);
         SetCrashPlace(place);
         m_instance.MainThreadTurn(turn);
     }

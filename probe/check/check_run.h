@@ -75,6 +75,10 @@ public:
     // kMostTurnParameters), made known once an instance is started.
     void LearnParameters(ICheckedInstance& instance);
 
+    // How many parameters the instance had before it was first started.
+    void NoteParametersWhenInactive(int32_t count) { m_parametersWhenInactive = count; }
+    int32_t ParametersWhenInactive() const { return m_parametersWhenInactive; }
+
     int64_t ProcessTicks() const { return m_processTicks; }
     // The loudest output sample so far (0: silence only).
     float Peak() const { return m_peak; }
@@ -107,4 +111,5 @@ private:
     wchar_t m_stageName[16] = {};
     uint32_t m_turnIds[kMostTurnParameters] = {};
     int32_t m_turnParameters = 0;
+    int32_t m_parametersWhenInactive = 0;
 };

@@ -3,6 +3,8 @@
 // two differ, the stage finds out what kind of difference it is, since a host
 // (and the plug-in's maker) must act on each differently:
 //   bytes it never set     two fresh instances already save different states
+//                          (alone no problem: an instance may keep a number
+//                          of its own in its state)
 //   late restore           the restored state is given back right only once
 //                          the instance has processed
 //   values that settle     a second round trip gives back what the first did,
@@ -59,16 +61,14 @@ void RunStateStage(CCheckRun& run, ICheckedInstance& instance) {
     if (!fresh) return;
     const CStageInstance other(run.Create());
 
-    // what two instances that nobody touched save: the same, unless it
-    // saves bytes it never set
+    // what two instances that nobody touched save, for telling a difference
+    // apart below (some plug-ins keep an instance's own number in their
+    // state: defaults that differ are no problem by themselves)
     CStateBytes defaults, otherDefaults;
     const bool haveDefaults = fresh->SaveState(defaults, problem);
-    if (haveDefaults && other && other->SaveState(otherDefaults, problem)) {
-        const int64_t difference = defaults.FirstDifference(otherDefaults);
-        if (difference >= 0)
-            record.AddProblem(Format(L"its default state differs between instances, %s: bytes it never set",
-                                     DifferenceText(defaults, otherDefaults, difference)));
-    }
+    const int64_t defaultsDiffer = haveDefaults && other && other->SaveState(otherDefaults, problem)
+                                       ? defaults.FirstDifference(otherDefaults)
+                                       : -1;
 
     CStateBytes back;
     if (!fresh->LoadState(saved, problem)) {
@@ -88,6 +88,14 @@ void RunStateStage(CCheckRun& run, ICheckedInstance& instance) {
     const int64_t difference = saved.FirstDifference(back);
     record.stateRoundTrip = difference < 0 ? ERoundTrip::kEqual : ERoundTrip::kDifferent;
     if (difference < 0) return;
+
+    // bytes it never set: they differ between any two instances
+    if (defaultsDiffer >= 0) {
+        record.AddProblem(Format(L"the state a fresh instance gave back differs from the state it was given, %s: its "
+                                 L"default state differs between instances too (first at byte %i): bytes it never set",
+                                 DifferenceText(saved, back, difference), static_cast<long long>(defaultsDiffer)));
+        return;
+    }
 
     // a state that takes effect at the next process call
     const SCheckSetup setup;

@@ -74,8 +74,11 @@ std::vector<std::string> HostMisbehaving(const std::vector<std::string>& answer)
     return lines;
 }
 
-const std::vector<std::string> kAllStages = {"setup", "process", "restart", "state", "facts"};
-const std::vector<std::string> kAllStagesAndEditor = {"setup", "process", "restart", "state", "facts", "editor"};
+const std::vector<std::string> kAllStages = {"setup",   "process",   "automation", "restart", "precision",
+                                             "offline", "instances", "state",      "facts"};
+const std::vector<std::string> kAllStagesAndEditor = {"setup",     "process", "automation", "restart",
+                                                      "precision", "offline", "instances",  "state",
+                                                      "facts",     "editor"};
 
 TEST(ClapCheck, PluginsThatPlayWellPassEveryStageWithTheirFacts) {
     const struct {
@@ -112,6 +115,10 @@ TEST(ClapCheck, PluginsThatPlayWellPassEveryStageWithTheirFacts) {
         EXPECT_GT(peakDb, c.lowestPeakDb) << c.id << ": " << Field(answer, "peakDb");
         EXPECT_LT(peakDb, c.highestPeakDb) << c.id << ": " << Field(answer, "peakDb");
         EXPECT_GT(std::atof(Field(answer, "realtimeFactor").c_str()), 0) << c.id;
+        // every parameter is automatable; a plain stereo effect's ports take
+        // 64-bit samples, the synths' side chain does not
+        EXPECT_EQ(c.parameters, Field(answer, "parametersAutomated")) << c.id;
+        EXPECT_EQ(c.parameters == std::string("0") ? "true" : "false", Field(answer, "precision64")) << c.id;
     }
     DWORD exitCode;
     server.Stop(exitCode);
@@ -136,6 +143,17 @@ TEST(ClapCheck, EachFaultIsOneProblemInWordsAtItsStage) {
         {"com.heliodrum.test.latency-enormous", "facts", "it reports a latency of 20000000 samples, more than"},
         {"com.heliodrum.test.calls-after-destroy", "facts",
          "a thread of the plug-in went on calling the host after its last instance was destroyed"},
+        // its events come at their frames; "Drive" is at its minimum in block 1
+        {"com.heliodrum.test.nan-at-maximum", "automation",
+         "its output held samples that are not finite (NaN or infinity), first in automation, block 2 (64 frames), "
+         "after \\\"Drive\\\" (id 100) was set to 1 (its maximum)"},
+        {"com.heliodrum.test.nan-offline", "offline",
+         "its output held samples that are not finite (NaN or infinity), first in offline, block 1 (512 frames)"},
+        {"com.heliodrum.test.senseless-range", "automation",
+         "its parameter \\\"Drive\\\" (id 100) goes from 1 to 0 with its default at 0.5, a range that makes no sense: "
+         "it is not automated"},
+        {"com.heliodrum.test.count-changes", "automation",
+         "its parameter count changed from 1 to 2 when it was activated"},
     };
     CServerSession server;
     for (const auto& c : cases) {
@@ -152,6 +170,28 @@ TEST(ClapCheck, EachFaultIsOneProblemInWordsAtItsStage) {
     DWORD exitCode;
     server.Stop(exitCode);
     EXPECT_EQ(0u, exitCode);
+}
+
+// What a host meets beyond one instance and a handful of parameters: a
+// plug-in that refuses a second instance says so where it did, and one with
+// 100,000 parameters has the first 512 moved, and no more, without the check
+// running long.
+TEST(ClapCheck, ASecondInstanceRefusedAndAHundredThousandParametersAreToldNotHung) {
+    CServerSession server;
+    const std::vector<std::string> single = server.Ask(CheckRequest("check_faults", "com.heliodrum.test.one-instance-only"));
+    EXPECT_EQ(kAllStages, Stages(single));
+    EXPECT_EQ("instances", Field(single, "stage"));
+    const std::vector<std::string> problems = Problems(single);
+    ASSERT_FALSE(problems.empty());
+    EXPECT_EQ("it made no instance: ", problems[0].substr(0, 21)) << problems[0];
+
+    const std::vector<std::string> many =
+        server.Ask(CheckRequest("check_faults", "com.heliodrum.test.hundred-thousand-params"));
+    EXPECT_EQ(kAllStages, Stages(many));
+    EXPECT_EQ(std::vector<std::string>{}, Problems(many));
+    EXPECT_EQ("512", Field(many, "parametersAutomated"));
+    EXPECT_EQ("100000", Field(many, "parameters"));
+    EXPECT_EQ(std::vector<std::string>{}, HostMisbehaving(many));
 }
 
 // The synths' editors ask for their larger size when shown: one from the

@@ -36,8 +36,11 @@ std::string CheckEditorRequest(const std::wstring& picture, const char* plugin, 
     return "check-editor|" + heliodrum::ToUtf8(picture) + "|" + CheckRequest(plugin, fault).substr(6);
 }
 
-const std::vector<std::string> kAllStages = {"setup", "process", "restart", "state", "facts"};
-const std::vector<std::string> kAllStagesAndEditor = {"setup", "process", "restart", "state", "facts", "editor"};
+const std::vector<std::string> kAllStages = {"setup",   "process",   "automation", "restart", "precision",
+                                             "offline", "instances", "state",      "facts"};
+const std::vector<std::string> kAllStagesAndEditor = {"setup",     "process", "automation", "restart",
+                                                      "precision", "offline", "instances",  "state",
+                                                      "facts",     "editor"};
 
 struct SCheckAnswer {
     std::vector<std::string> stages;  // as the progress lines named them, in order
@@ -90,6 +93,9 @@ TEST(Vst3Check, AWellBehavedPluginGoesThroughEveryStage) {
     EXPECT_GT(std::stod(peak), -20.0);
     EXPECT_LT(std::stod(peak), 0.0);
     EXPECT_GT(std::stod(Field(answer, "realtimeFactor")), 0.0);
+    // its parameters are automatable; it takes 32-bit samples only
+    EXPECT_EQ("3", Field(answer, "parametersAutomated"));
+    EXPECT_EQ("false", Field(answer, "precision64"));
 }
 
 TEST(Vst3Check, EachHostilePluginIsToldInWordsAtItsStage) {
@@ -117,6 +123,13 @@ TEST(Vst3Check, EachHostilePluginIsToldInWordsAtItsStage) {
          true},
         {"vst3_check_calls_host_late", 9, "facts",
          "a thread of the plug-in went on calling the host after its last instance was destroyed (", false},
+        // points in its IParameterChanges: "Knob" at its minimum in block 1
+        {"vst3_check_nan_at_maximum", 12, "automation",
+         "its output held samples that are not finite (NaN or infinity), first in automation, block 2 (64 frames), "
+         "after \"Knob\" (id 0) was set to 1 (its maximum)",
+         true},
+        {"vst3_check_nan_offline", 13, "offline",
+         "its output held samples that are not finite (NaN or infinity), first in offline, block 1 (512 frames)", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.plugin);
@@ -245,22 +258,26 @@ TEST(Vst3CheckLife, ACheckGivesBackEverythingItMadeInTheRightOrder) {
     // the editor opened once, and its window is gone with its view
     EXPECT_EQ(1, counted->editorsOpened);
     EXPECT_EQ(0, counted->editorsOpen);
-    // the course's instance and the fresh one of the state stage
-    EXPECT_EQ(2, counted->instancesCreated);
+    // the course's instance, the second of the instances stage, and the
+    // state stage's three (the one saved from, the fresh one it is loaded
+    // into, and the other fresh one whose default state is compared)
+    EXPECT_EQ(5, counted->instancesCreated);
     EXPECT_EQ(0, counted->instancesAlive);
-    EXPECT_EQ(2, counted->initializeCalls);
-    EXPECT_EQ(2, counted->terminateCalls);
+    EXPECT_EQ(5, counted->initializeCalls);
+    EXPECT_EQ(5, counted->terminateCalls);
     EXPECT_EQ(0, counted->controllersAlive);
-    EXPECT_EQ(2, counted->controllerInitializeCalls);
-    EXPECT_EQ(2, counted->controllerTerminateCalls);
+    EXPECT_EQ(5, counted->controllerInitializeCalls);
+    EXPECT_EQ(5, counted->controllerTerminateCalls);
     // each half to the other, and undone
-    EXPECT_EQ(4, counted->connects);
-    EXPECT_EQ(4, counted->disconnects);
-    EXPECT_EQ(2, counted->messagesReceived);
+    EXPECT_EQ(10, counted->connects);
+    EXPECT_EQ(10, counted->disconnects);
+    EXPECT_EQ(5, counted->messagesReceived);
     EXPECT_EQ(0, counted->activeInstances);
     EXPECT_EQ(0, counted->viewsAlive);
-    // one note in each run: process, two restarts, facts
-    EXPECT_EQ(4, counted->notesOn);
+    // one note in each run but automation's: process, two restarts,
+    // offline, both instances side by side and the second alone, the state
+    // stage's instance before it is saved, facts
+    EXPECT_EQ(9, counted->notesOn);
     CPipeCapture pipe;
     FreeCachedModule();
 }

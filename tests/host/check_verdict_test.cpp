@@ -40,6 +40,11 @@ struct SReport {
     std::string nonFinite = "false";
     std::string peak = "-11.52";
     std::string factor = "0.004200";
+    std::vector<std::string> warnings;  // quoted and escaped, as problems
+    std::string precision64 = "true";
+    std::string automated = "12";
+    std::string realtime = "true, \"allocations\": 0, \"waits\": 0, \"sleeps\": 0, \"files\": 0";
+    std::vector<std::string> realtimeFirst;
 };
 
 std::vector<std::string> Answer(const SReport& report, const std::vector<std::string>& stages) {
@@ -68,13 +73,26 @@ std::vector<std::string> Answer(const SReport& report, const std::vector<std::st
         "  \"nonFinite\": " + report.nonFinite + ",",
         "  \"peakDb\":    " + report.peak + ",",
         "  \"realtimeFactor\":" + report.factor + ",",
-        "}",
+        "  \"warnings\": [",
     };
     for (const std::string& line : tail) lines.push_back(">:" + line);
+    for (const std::string& warning : report.warnings) lines.push_back(">:        " + warning + ",");
+    const std::vector<std::string> facts = {
+        "  ],",
+        "  \"precision64\": " + report.precision64 + ",",
+        "  \"parametersAutomated\": " + report.automated + ",",
+        "  \"realtime\":  {\"watched\": " + report.realtime + "},",
+        "  \"realtimeFirst\": [",
+    };
+    for (const std::string& line : facts) lines.push_back(">:" + line);
+    for (const std::string& first : report.realtimeFirst) lines.push_back(">:        " + first + ",");
+    lines.push_back(">:  ],");
+    lines.push_back(">:}");
     return lines;
 }
 
-const std::vector<std::string> kAllStages = {"setup", "process", "restart", "state", "facts"};
+const std::vector<std::string> kAllStages = {"setup",   "process",   "automation", "restart", "precision",
+                                             "offline", "instances", "state",      "facts"};
 
 TEST(CheckVerdict, APassedCheckKeepsEveryFactItsReportGives) {
     const SPluginCheck check = heliodrum::JudgeCheckAnswer(Answer(SReport(), kAllStages));
@@ -94,8 +112,55 @@ TEST(CheckVerdict, APassedCheckKeepsEveryFactItsReportGives) {
     EXPECT_DOUBLE_EQ(0.0042, check.realtimeFactor);
 }
 
+// Warnings leave a check passed; what it did on the audio thread is a fact
+// of its own, read exactly or not at all.
+TEST(CheckVerdict, WarningsAndTheAudioThreadsFactsAreReadAndKeepACheckPassed) {
+    SReport careless;
+    careless.warnings = {"\"its state settles after one load: ...\""};
+    careless.precision64 = "false";
+    careless.automated = "3";
+    careless.realtime = "true, \"allocations\": 12, \"waits\": 0, \"sleeps\": 2, \"files\": 0";
+    careless.realtimeFirst = {"\"allocation: malloc from fx.dll+0x1A2B in process, block 1 (512 frames)\"",
+                              "\"sleep: Sleep from fx.dll+0x1A40 in process, block 1 (512 frames)\""};
+    const SPluginCheck check = heliodrum::JudgeCheckAnswer(Answer(careless, kAllStages));
+    ASSERT_EQ(ECheckStatus::kPassed, check.status) << (check.problems.empty() ? "" : check.problems[0]);
+    EXPECT_EQ(std::vector<std::string>{"its state settles after one load: ..."}, check.warnings);
+    EXPECT_EQ(0, check.precision64);
+    EXPECT_EQ(3, check.parametersAutomated);
+    EXPECT_TRUE(check.realtime.watched);
+    EXPECT_EQ(12, check.realtime.allocations);
+    EXPECT_EQ(2, check.realtime.sleeps);
+    EXPECT_EQ(2u, check.realtime.first.size());
+    EXPECT_EQ("not real-time safe: allocates and sleeps on the audio thread", heliodrum::RealtimeWarning(check));
+    // kept in the list and read back the same
+    SPluginCheck back;
+    ASSERT_TRUE(heliodrum::CheckFromJson(heliodrum::CheckToJson(check), back));
+    EXPECT_EQ(check.warnings, back.warnings);
+    EXPECT_EQ(check.realtime.first, back.realtime.first);
+    EXPECT_EQ(12, back.realtime.allocations);
+    EXPECT_EQ(0, back.precision64);
+
+    SReport unasked;
+    unasked.precision64 = "null";
+    unasked.realtime = "false, \"allocations\": 0, \"waits\": 0, \"sleeps\": 0, \"files\": 0";
+    const SPluginCheck quiet = heliodrum::JudgeCheckAnswer(Answer(unasked, kAllStages));
+    EXPECT_EQ(-1, quiet.precision64);
+    EXPECT_FALSE(quiet.realtime.watched);
+    EXPECT_EQ("", heliodrum::RealtimeWarning(quiet));
+    EXPECT_TRUE(heliodrum::CheckToJson(quiet)["realtime"].is_null());
+
+    for (const char* realtime : {"true, \"allocations\": -1, \"waits\": 0, \"sleeps\": 0, \"files\": 0",
+                                 "true, \"allocations\": 0, \"sleeps\": 0, \"files\": 0", "maybe"}) {
+        SReport malformed;
+        malformed.realtime = realtime;
+        EXPECT_EQ(ECheckStatus::kError, heliodrum::JudgeCheckAnswer(Answer(malformed, kAllStages)).status)
+            << realtime;
+    }
+}
+
 TEST(CheckVerdict, AnEditorsPictureAndSizeAreReadAndAMalformedOneMakesTheAnswerUnreadable) {
-    const std::vector<std::string> stages = {"setup", "process", "restart", "state", "facts", "editor"};
+    std::vector<std::string> stages = kAllStages;
+    stages.push_back("editor");
     SReport pictured;
     pictured.stage = "editor";
     pictured.picture = "\"C:\\\\p\\\\pictures\\\\fx.dll-0a1b2c3d.png\"";
@@ -141,10 +206,10 @@ TEST(CheckVerdict, EachAnswerGivesItsStatusProblemsAndStage) {
     hugeNumber.latency = "99999999999999999999";
 
     std::vector<std::string> cutShort = Answer(SReport(), {"setup", "process", "restart"});
-    cutShort.resize(cutShort.size() - 4);  // up to the round trip's line: the report never ends
+    cutShort.resize(cutShort.size() - 11);  // up to the round trip's line: the report never ends
     std::vector<std::string> noReport = Progress({"setup", "process"});
     std::vector<std::string> interleaved = Answer(SReport(), kAllStages);
-    interleaved.insert(interleaved.end() - 5, "info:the plug-in's own thread calls the host");
+    interleaved.insert(interleaved.end() - 12, "info:the plug-in's own thread calls the host");
     std::vector<std::string> anotherFormat = Answer(SReport(), kAllStages);
     for (std::string& line : anotherFormat)
         if (line == ">:  \"format\":    \"check\",") line = ">:  \"format\":    \"vst3\",";

@@ -46,4 +46,11 @@ void DescribeTestClapModule(STestClapModule& module) {
     // offline bounce
     AddFaulty(module, "com.heliodrum.test.nan-at-maximum", "NaN At Maximum", ETestClapFault::kNanAtMaximum);
     AddFaulty(module, "com.heliodrum.test.nan-offline", "NaN Offline", ETestClapFault::kNanOffline);
+    // parameters and instances a host's automation and a second insert meet
+    AddFaulty(module, "com.heliodrum.test.senseless-range", "Senseless Range", ETestClapFault::kSenselessRange)
+        .params = 2;
+    AddFaulty(module, "com.heliodrum.test.count-changes", "Count Changes", ETestClapFault::kCountChangesWhenActive);
+    AddFaulty(module, "com.heliodrum.test.one-instance-only", "One Instance Only", ETestClapFault::kOneInstanceOnly);
+    AddFaulty(module, "com.heliodrum.test.hundred-thousand-params", "Hundred Thousand Params", ETestClapFault::kNone)
+        .params = 100000;
 }

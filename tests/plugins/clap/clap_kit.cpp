@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <string>
@@ -15,6 +16,8 @@ namespace {
 
 STestClapModule g_module;
 clap_plugin_descriptor g_descriptors[kTestClapMaxPlugins];
+// The instances of each plug-in alive, for one that allows only one.
+std::atomic<int32_t> g_liveOf[kTestClapMaxPlugins];
 std::string g_modulePath;
 // init calls not yet matched by deinit: a module may be initialised more than
 // once, and only the first call describes it
@@ -123,6 +126,7 @@ void CLAP_ABI PluginDestroy(const clap_plugin* plugin) {
     if (InstanceOf(plugin).description->recordsDestroy) RecordEvent(std::string("destroy ") + plugin->desc->id);
     auto* instance = static_cast<SInstance*>(plugin->plugin_data);
     EndTestClapInstance(*instance);
+    --g_liveOf[instance->description - g_module.plugins];
     delete instance;
 }
 
@@ -157,8 +161,10 @@ const clap_plugin* CLAP_ABI FactoryCreate(const clap_plugin_factory*, const clap
         const STestClapPlugin& description = g_module.plugins[i];
         if (std::strcmp(description.id, pluginId) != 0) continue;
         if (description.notCreated) return nullptr;
+        if (description.fault == ETestClapFault::kOneInstanceOnly && g_liveOf[i].load() > 0) return nullptr;
         auto* instance = new (std::nothrow) SInstance{};
         if (!instance) return nullptr;
+        ++g_liveOf[i];
         instance->host = host;
         instance->description = &description;
         clap_plugin& plugin = instance->plugin;

@@ -9,11 +9,11 @@
 #include "probe/clap/clap_interface.h"
 #include "tests/plugins/test_editor_look.h"
 
-constexpr uint32_t kTestClapMaxPlugins = 16;
+constexpr uint32_t kTestClapMaxPlugins = 24;
 constexpr uint32_t kTestClapMaxPorts = 4;
-// Parameters a plug-in has at most: ids from 100 on, the first named "Drive",
-// the others "Param 2", "Param 3", ...; each from 0 to 1, default 0.5,
-// automatable.
+// Parameters: ids from 100 on, the first named "Drive", the others "Param 2",
+// "Param 3", ...; each from 0 to 1, default 0.5, automatable. The values of
+// the first kTestClapMaxParams are kept; the rest always read 0.5.
 constexpr uint32_t kTestClapMaxParams = 8;
 constexpr uint32_t kTestClapFirstParamId = 100;
 
@@ -61,6 +61,10 @@ enum class ETestClapFault {
     kGuiCreateRefuses,    // gui create answers false (is_api_supported says yes to win32)
     kNanAtMaximum,        // a NaN in every block while "Drive" is at its maximum
     kNanOffline,          // a NaN in every block while it renders offline (clap.render)
+    // parameters that a host's automation must cope with:
+    kSenselessRange,        // "Drive" goes from 1 down to 0
+    kCountChangesWhenActive,  // one parameter more while active than before
+    kOneInstanceOnly,       // create_plugin answers null while an instance of it lives
 };
 
 // What the kit's editor paints: a green field, a light band, a purple square.

@@ -155,13 +155,12 @@ bool TakeParamValue(STestClapInstance& instance, const clap_event_header& header
     const auto& event = reinterpret_cast<const clap_event_param_value&>(header);
     if (header.size != sizeof event) return Complain(instance, "a parameter event of a wrong size");
     const uint32_t index = event.param_id - kTestClapFirstParamId;
-    if (event.param_id < kTestClapFirstParamId || index >= instance.description->params ||
-        index >= kTestClapMaxParams)
+    if (event.param_id < kTestClapFirstParamId || index >= instance.description->params + 1)
         return Complain(instance, "a parameter event for an id it does not have");
     if (!(event.value >= 0 && event.value <= 1)) return Complain(instance, "a parameter value out of its range");
     if (event.note_id != -1 || event.port_index != -1 || event.channel != -1 || event.key != -1)
         return Complain(instance, "a parameter event for one note");
-    instance.play.values[index] = event.value;
+    if (index < kTestClapMaxParams) instance.play.values[index] = event.value;
     return true;
 }
 
@@ -352,21 +351,30 @@ uint32_t CLAP_ABI TailGet(const clap_plugin* plugin) { return TestClapInstanceOf
 uint32_t CLAP_ABI ParamsCount(const clap_plugin* plugin) {
     const STestClapInstance& instance = TestClapInstanceOf(plugin);
     OnMainThread(instance, "params count");
-    return instance.description->params;
+    return ParamCountOf(instance);
+}
+
+// How many parameters it has now.
+uint32_t ParamCountOf(const STestClapInstance& instance) {
+    const STestClapPlugin& description = *instance.description;
+    return description.params +
+           (description.fault == ETestClapFault::kCountChangesWhenActive && instance.play.active ? 1 : 0);
 }
 
 // The index of parameter `id`, or -1 for one it does not have.
 int32_t ParamIndex(const STestClapInstance& instance, clap_id id) {
     const uint32_t index = id - kTestClapFirstParamId;
-    return id >= kTestClapFirstParamId && index < instance.description->params && index < kTestClapMaxParams
-               ? static_cast<int32_t>(index)
-               : -1;
+    return id >= kTestClapFirstParamId && index < ParamCountOf(instance) ? static_cast<int32_t>(index) : -1;
+}
+
+double ParamValueOf(const STestClapInstance& instance, int32_t index) {
+    return index < static_cast<int32_t>(kTestClapMaxParams) ? instance.play.values[index] : 0.5;
 }
 
 bool CLAP_ABI ParamsGetInfo(const clap_plugin* plugin, uint32_t index, clap_param_info* info) {
     const STestClapInstance& instance = TestClapInstanceOf(plugin);
     if (!OnMainThread(instance, "params get_info")) return false;
-    if (!info || index >= instance.description->params || index >= kTestClapMaxParams) return false;
+    if (!info || index >= ParamCountOf(instance)) return false;
     std::memset(info, 0, sizeof *info);
     info->id = kTestClapFirstParamId + index;
     info->flags = CLAP_PARAM_IS_AUTOMATABLE;
@@ -374,8 +382,9 @@ bool CLAP_ABI ParamsGetInfo(const clap_plugin* plugin, uint32_t index, clap_para
         std::strcpy(info->name, "Drive");
     else
         std::snprintf(info->name, sizeof info->name, "Param %u", index + 1);
-    info->min_value = 0;
-    info->max_value = 1;
+    const bool senseless = index == 0 && instance.description->fault == ETestClapFault::kSenselessRange;
+    info->min_value = senseless ? 1 : 0;
+    info->max_value = senseless ? 0 : 1;
     info->default_value = 0.5;
     return true;
 }
@@ -385,7 +394,7 @@ bool CLAP_ABI ParamsGetValue(const clap_plugin* plugin, clap_id id, double* valu
     if (!OnMainThread(instance, "params get_value")) return false;
     const int32_t index = ParamIndex(instance, id);
     if (index < 0 || !value) return false;
-    *value = instance.play.values[index];
+    *value = ParamValueOf(instance, index);
     return true;
 }
 
