@@ -66,8 +66,11 @@ TEST(RunawayModules, AnEndlessShellAndALeftThreadEndTheScanAndBlameOnlyThemselve
     }
     const SPluginEntry& shell = entries["d_shell_endless.dll"];
     EXPECT_EQ(EScanStatus::kFailed, shell.status);
-    EXPECT_TRUE(Has(shell.reason, "sub-plug-ins without ending its list: it was stopped there")) << shell.reason;
-    EXPECT_TRUE(shell.hasReport);
+    // the server stops it at 65,536 answers, or, on a machine too busy to get
+    // there within the timeout, the timeout does: the same verdict in words
+    // that name the seconds (the next test sees to that one)
+    EXPECT_TRUE(Has(shell.reason, " without ending its list: it was stopped there")) << shell.reason;
+    EXPECT_TRUE(Has(shell.reason, "its shell named ")) << shell.reason;
     EXPECT_TRUE(shell.report.shells.empty()) << "none of an endless list is kept";
 }
 

@@ -180,15 +180,20 @@ static void ExpectEntry(const heliodrum_list* list, const char* file, const char
    names the same status, or "" and "null" for an entry never checked. */
 static void ExpectCheck(const heliodrum_list* list, const char* file, const char* subId, int checked) {
     const long index = FindEntry(list, file, subId);
-    char *status, *json;
+    char *status, *json, *realtime;
     CHECK(index >= 0, "no entry %s %s", file, subId);
     if (index < 0) return;
     status = Field(heliodrum_list_entry_check_status, list, (uint32_t)index);
     json = Field(heliodrum_list_entry_check_json, list, (uint32_t)index);
+    /* the test plug-ins neither allocate nor wait while they process */
+    realtime = Field(heliodrum_list_entry_check_realtime, list, (uint32_t)index);
+    CHECK(realtime && !realtime[0], "%s %s: real-time warning '%s'", file, subId, realtime ? realtime : "(none)");
+    heliodrum_scan_free(realtime);
     if (checked) {
         char named[64];
         sprintf(named, "\"status\":\"%s\"", status ? status : "");
-        CHECK(status && status[0] && Contains(json, named) && Contains(json, "\"problems\":"),
+        CHECK(status && status[0] && Contains(json, named) && Contains(json, "\"problems\":") &&
+                  Contains(json, "\"realtime\":"),
               "%s %s: check %s, %s", file, subId, status, json);
         printf("check of %s %s: %s\n", file, subId, json ? json : "(none)");
     } else {

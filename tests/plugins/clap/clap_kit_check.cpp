@@ -149,6 +149,23 @@ bool TransportMatches(const STestClapInstance& instance, const clap_event_transp
     return true;
 }
 
+// How many parameters it has now.
+uint32_t ParamCountOf(const STestClapInstance& instance) {
+    const STestClapPlugin& description = *instance.description;
+    return description.params +
+           (description.fault == ETestClapFault::kCountChangesWhenActive && instance.play.active ? 1 : 0);
+}
+
+// The index of parameter `id`, or -1 for one it does not have.
+int32_t ParamIndex(const STestClapInstance& instance, clap_id id) {
+    const uint32_t index = id - kTestClapFirstParamId;
+    return id >= kTestClapFirstParamId && index < ParamCountOf(instance) ? static_cast<int32_t>(index) : -1;
+}
+
+double ParamValueOf(const STestClapInstance& instance, int32_t index) {
+    return index < static_cast<int32_t>(kTestClapMaxParams) ? instance.play.values[index] : 0.5;
+}
+
 // A parameter's value from the host's automation: for every note, one of its
 // parameters, within its range.
 bool TakeParamValue(STestClapInstance& instance, const clap_event_header& header) {
@@ -352,23 +369,6 @@ uint32_t CLAP_ABI ParamsCount(const clap_plugin* plugin) {
     const STestClapInstance& instance = TestClapInstanceOf(plugin);
     OnMainThread(instance, "params count");
     return ParamCountOf(instance);
-}
-
-// How many parameters it has now.
-uint32_t ParamCountOf(const STestClapInstance& instance) {
-    const STestClapPlugin& description = *instance.description;
-    return description.params +
-           (description.fault == ETestClapFault::kCountChangesWhenActive && instance.play.active ? 1 : 0);
-}
-
-// The index of parameter `id`, or -1 for one it does not have.
-int32_t ParamIndex(const STestClapInstance& instance, clap_id id) {
-    const uint32_t index = id - kTestClapFirstParamId;
-    return id >= kTestClapFirstParamId && index < ParamCountOf(instance) ? static_cast<int32_t>(index) : -1;
-}
-
-double ParamValueOf(const STestClapInstance& instance, int32_t index) {
-    return index < static_cast<int32_t>(kTestClapMaxParams) ? instance.play.values[index] : 0.5;
 }
 
 bool CLAP_ABI ParamsGetInfo(const clap_plugin* plugin, uint32_t index, clap_param_info* info) {
