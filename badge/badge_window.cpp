@@ -40,11 +40,10 @@ void ShowPicture(HWND window, HBITMAP picture, SIZE size) {
     if (!screen) return;
     const CScopedDeviceContext memory(CreateCompatibleDC(screen.Get()));
     if (!memory) return;
-    HGDIOBJ previous = SelectObject(memory.Get(), picture);
+    const CScopedSelection selected(memory.Get(), picture);
     POINT sourceOrigin{0, 0};
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     g_updateLayeredWindow(window, nullptr, nullptr, &size, memory.Get(), &sourceOrigin, 0, &blend, ULW_ALPHA);
-    SelectObject(memory.Get(), previous);
 }
 
 }  // namespace

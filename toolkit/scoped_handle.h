@@ -5,8 +5,9 @@
 // null). A function that hands out a raw handle from an owner says so in its
 // name or its comment: the caller borrows it and must not close it.
 //
-// These are the only places that call the close functions; a handle that is
-// to outlive its owner is handed away with Release().
+// These are the only places that call the close functions (and that put back
+// what a device context had selected); a handle that is to outlive its owner
+// is handed away with Release().
 #include <windows.h>
 
 #include <new>
@@ -139,6 +140,63 @@ using CScopedRegion = CScopedHandle<SGdiObjectTraits<HRGN>>;
 using CScopedGlobalMemory = CScopedHandle<SGlobalMemoryTraits>;
 using CScopedRegistryKey = CScopedHandle<SRegistryKeyTraits>;
 using CScopedModule = CScopedHandle<SModuleTraits>;
+
+// A window's device context from GetDC(window), given back to that window:
+// ReleaseDC needs the window as well as the context, so the owner keeps both.
+// The screen's, GetDC(nullptr), is CScopedScreenContext.
+class CScopedWindowContext {
+public:
+    CScopedWindowContext() = default;
+    CScopedWindowContext(HWND window, HDC context) : m_window(window), m_context(context) {}
+    ~CScopedWindowContext() { Close(); }
+    CScopedWindowContext(const CScopedWindowContext&) = delete;
+    CScopedWindowContext& operator=(const CScopedWindowContext&) = delete;
+    CScopedWindowContext(CScopedWindowContext&& other) noexcept
+        : m_window(other.m_window), m_context(other.m_context) {
+        other.m_context = nullptr;
+    }
+    CScopedWindowContext& operator=(CScopedWindowContext&& other) noexcept {
+        if (this != &other) {
+            Close();
+            m_window = other.m_window;
+            m_context = other.m_context;
+            other.m_context = nullptr;
+        }
+        return *this;
+    }
+
+    bool IsValid() const { return m_context != nullptr; }
+    explicit operator bool() const { return IsValid(); }
+    // Borrowed: valid while this owner holds it.
+    HDC Get() const { return m_context; }
+    void Close() {
+        if (m_context) ReleaseDC(m_window, m_context);
+        m_context = nullptr;
+    }
+
+private:
+    HWND m_window = nullptr;
+    HDC m_context = nullptr;
+};
+
+// An object selected into a device context for as long as the guard lives;
+// then the object it replaced is selected again. DeleteObject refuses an
+// object a context still has selected, so the guard is made after the owners
+// of the context and the object and ends before them. A selection that
+// failed has nothing to put back.
+class CScopedSelection {
+public:
+    CScopedSelection(HDC context, HGDIOBJ object) : m_context(context), m_previous(SelectObject(context, object)) {}
+    ~CScopedSelection() {
+        if (m_previous) SelectObject(m_context, m_previous);
+    }
+    CScopedSelection(const CScopedSelection&) = delete;
+    CScopedSelection& operator=(const CScopedSelection&) = delete;
+
+private:
+    HDC m_context;
+    HGDIOBJ m_previous;
+};
 
 // A process-thread attribute list with room for `count` attributes; deleted on
 // every path once it was initialised.

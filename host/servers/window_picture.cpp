@@ -108,10 +108,13 @@ bool SaveWindowPicture(HWND window, const std::wstring& path, std::string& probl
     }
     // The screen, not PrintWindow: a hung window would not paint into our
     // context, and the screen shows what a person would see.
-    const HGDIOBJ previous = SelectObject(memory.Get(), bitmap.Get());
-    const BOOL copied = BitBlt(memory.Get(), 0, 0, width, height, screen.Get(), left, top, SRCCOPY | CAPTUREBLT);
-    if (copied) DrawMissingFrame(window, memory.Get(), static_cast<const uint32_t*>(pixels), left, top, width, height);
-    SelectObject(memory.Get(), previous);
+    BOOL copied = FALSE;
+    {
+        const CScopedSelection selected(memory.Get(), bitmap.Get());
+        copied = BitBlt(memory.Get(), 0, 0, width, height, screen.Get(), left, top, SRCCOPY | CAPTUREBLT);
+        if (copied)
+            DrawMissingFrame(window, memory.Get(), static_cast<const uint32_t*>(pixels), left, top, width, height);
+    }
     GdiFlush();
     if (!copied) {
         problem = "copying from the screen failed (error " + std::to_string(GetLastError()) + ")";

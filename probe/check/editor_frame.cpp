@@ -3,6 +3,7 @@
 #include "toolkit/format.h"
 #include "toolkit/heap.h"
 #include "toolkit/log_channel.h"
+#include "toolkit/scoped_handle.h"
 
 namespace {
 
@@ -145,15 +146,17 @@ bool CEditorFrame::Copy(CFramePixels& pixels, CWideString& problem) const {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    HDC source = GetDC(m_window);
-    HDC memory = source ? CreateCompatibleDC(source) : nullptr;
+    const CScopedWindowContext source(m_window, GetDC(m_window));
+    const CScopedDeviceContext memory(source ? CreateCompatibleDC(source.Get()) : nullptr);
     void* bits = nullptr;
-    HBITMAP bitmap = memory ? CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+    const CScopedBitmap bitmap(memory ? CreateDIBSection(source.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0)
+                                      : nullptr);
     bool copied = false;
     if (bitmap && bits) {
-        const HGDIOBJ previous = SelectObject(memory, bitmap);
-        copied = BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY) != FALSE;
-        SelectObject(memory, previous);
+        {
+            const CScopedSelection selected(memory.Get(), bitmap.Get());
+            copied = BitBlt(memory.Get(), 0, 0, width, height, source.Get(), 0, 0, SRCCOPY) != FALSE;
+        }
         GdiFlush();
         if (copied) {
             const uint32_t* read = static_cast<const uint32_t*>(bits);
@@ -164,9 +167,6 @@ bool CEditorFrame::Copy(CFramePixels& pixels, CWideString& problem) const {
     }
     if (!copied) problem = Format(L"the editor's window could not be copied (error %u)",
                                   static_cast<unsigned>(GetLastError()));
-    if (bitmap) DeleteObject(bitmap);
-    if (memory) DeleteDC(memory);
-    if (source) ReleaseDC(m_window, source);
     return copied;
 }
 

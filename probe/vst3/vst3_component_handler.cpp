@@ -4,13 +4,7 @@ using namespace vst3;
 
 tresult VST3_API CVst3ComponentHandler::queryInterface(const TUID iid, void** obj) {
     Count();
-    if (!obj) return kInvalidArgument;
-    if (IsTuid(iid, kFUnknownIid) || IsTuid(iid, kIComponentHandlerIid)) {
-        *obj = static_cast<IComponentHandler*>(this);
-        return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
+    return AnswerVst3Query(iid, obj, {{kFUnknownIid, this}, {kIComponentHandlerIid, this}});
 }
 
 tresult VST3_API CVst3ComponentHandler::beginEdit(ParamID /*id*/) {

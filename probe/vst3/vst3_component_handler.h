@@ -9,18 +9,15 @@
 #include <cstdint>
 
 #include "probe/vst3/vst3_interface.h"
+#include "probe/vst3/vst3_object_base.h"
 
-class CVst3ComponentHandler final : public vst3::IComponentHandler {
+class CVst3ComponentHandler final : public CVst3Uncounted<vst3::IComponentHandler> {
 public:
     // `calls` counts every call but the reference counting; it must live as
     // long as the handler.
     explicit CVst3ComponentHandler(std::atomic<int32_t>& calls) : m_calls(calls) {}
-    CVst3ComponentHandler(const CVst3ComponentHandler&) = delete;
-    CVst3ComponentHandler& operator=(const CVst3ComponentHandler&) = delete;
 
     vst3::tresult VST3_API queryInterface(const vst3::TUID iid, void** obj) override;
-    vst3::uint32 VST3_API addRef() override { return 1; }
-    vst3::uint32 VST3_API release() override { return 1; }
 
     vst3::tresult VST3_API beginEdit(vst3::ParamID id) override;
     vst3::tresult VST3_API performEdit(vst3::ParamID id, vst3::ParamValue valueNormalized) override;

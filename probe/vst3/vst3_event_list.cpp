@@ -9,13 +9,7 @@ bool CVst3EventList::Add(const Event& event) {
 }
 
 tresult VST3_API CVst3EventList::queryInterface(const TUID iid, void** obj) {
-    if (!obj) return kInvalidArgument;
-    if (IsTuid(iid, kFUnknownIid) || IsTuid(iid, kIEventListIid)) {
-        *obj = static_cast<IEventList*>(this);
-        return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
+    return AnswerVst3Query(iid, obj, {{kFUnknownIid, this}, {kIEventListIid, this}});
 }
 
 tresult VST3_API CVst3EventList::getEvent(int32 index, Event& e) {

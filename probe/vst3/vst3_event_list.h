@@ -7,8 +7,9 @@
 #include <cstdint>
 
 #include "probe/vst3/vst3_interface.h"
+#include "probe/vst3/vst3_object_base.h"
 
-class CVst3EventList final : public vst3::IEventList {
+class CVst3EventList final : public CVst3Uncounted<vst3::IEventList> {
 public:
     // More events than one block of the check ever sends.
     static constexpr int32_t kCapacity = 64;
@@ -16,16 +17,12 @@ public:
     // `discards`: the output list, which accepts every addEvent and keeps
     // nothing; otherwise a list the plug-in may only read.
     explicit CVst3EventList(bool discards) : m_discards(discards) {}
-    CVst3EventList(const CVst3EventList&) = delete;
-    CVst3EventList& operator=(const CVst3EventList&) = delete;
 
     void Clear() { m_count = 0; }
     // Ours to fill, in the order of their sample offsets; false when full.
     bool Add(const vst3::Event& event);
 
     vst3::tresult VST3_API queryInterface(const vst3::TUID iid, void** obj) override;
-    vst3::uint32 VST3_API addRef() override { return 1; }
-    vst3::uint32 VST3_API release() override { return 1; }
 
     vst3::int32 VST3_API getEventCount() override { return m_count; }
     vst3::tresult VST3_API getEvent(vst3::int32 index, vst3::Event& e) override;

@@ -22,17 +22,10 @@ FUnknown* CVst3HostContext::Unknown() { return &m_application; }
 // One identity for both objects: FUnknown is always the host application.
 tresult CVst3HostContext::Answer(const TUID iid, void** obj) {
     Count();
-    if (!obj) return kInvalidArgument;
-    if (IsTuid(iid, kFUnknownIid) || IsTuid(iid, kIHostApplicationIid)) {
-        *obj = static_cast<IHostApplication*>(&m_application);
-        return kResultOk;
-    }
-    if (IsTuid(iid, kIPlugInterfaceSupportIid)) {
-        *obj = static_cast<IPlugInterfaceSupport*>(&m_support);
-        return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
+    return AnswerVst3Query(iid, obj,
+                           {{kFUnknownIid, &m_application},
+                            {kIHostApplicationIid, &m_application},
+                            {kIPlugInterfaceSupportIid, &m_support}});
 }
 
 tresult VST3_API CVst3HostContext::CApplication::queryInterface(const TUID iid, void** obj) {

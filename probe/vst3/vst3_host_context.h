@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "probe/vst3/vst3_interface.h"
+#include "probe/vst3/vst3_object_base.h"
 
 class CVst3HostContext final {
 public:
@@ -29,12 +30,10 @@ public:
     vst3::FUnknown* Unknown();
 
 private:
-    class CApplication final : public vst3::IHostApplication {
+    class CApplication final : public CVst3Uncounted<vst3::IHostApplication> {
     public:
         explicit CApplication(CVst3HostContext& owner) : m_owner(owner) {}
         vst3::tresult VST3_API queryInterface(const vst3::TUID iid, void** obj) override;
-        vst3::uint32 VST3_API addRef() override { return 1; }
-        vst3::uint32 VST3_API release() override { return 1; }
         vst3::tresult VST3_API getName(vst3::String128 name) override;
         vst3::tresult VST3_API createInstance(vst3::TUID cid, vst3::TUID iid, void** obj) override;
 
@@ -42,12 +41,10 @@ private:
         CVst3HostContext& m_owner;
     };
 
-    class CInterfaceSupport final : public vst3::IPlugInterfaceSupport {
+    class CInterfaceSupport final : public CVst3Uncounted<vst3::IPlugInterfaceSupport> {
     public:
         explicit CInterfaceSupport(CVst3HostContext& owner) : m_owner(owner) {}
         vst3::tresult VST3_API queryInterface(const vst3::TUID iid, void** obj) override;
-        vst3::uint32 VST3_API addRef() override { return 1; }
-        vst3::uint32 VST3_API release() override { return 1; }
         vst3::tresult VST3_API isPlugInterfaceSupported(const vst3::TUID iid) override;
 
     private:

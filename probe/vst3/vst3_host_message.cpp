@@ -1,9 +1,9 @@
 #include "probe/vst3/vst3_host_message.h"
 
-#include <atomic>
 #include <cstring>
 #include <new>
 
+#include "probe/vst3/vst3_object_base.h"
 #include "toolkit/heap.h"
 
 using namespace vst3;
@@ -31,11 +31,9 @@ struct SAttribute {
     uint32 size;
 };
 
-class CAttributeList final : public IAttributeList {
+class CAttributeList final : public CVst3Counted<CAttributeList, IAttributeList> {
 public:
     CAttributeList() = default;
-    CAttributeList(const CAttributeList&) = delete;
-    CAttributeList& operator=(const CAttributeList&) = delete;
     ~CAttributeList() {
         for (int32_t i = 0; i < m_count; ++i)
             if (m_items[i].bytes) HeapRelease(m_items[i].bytes);
@@ -43,20 +41,7 @@ public:
     }
 
     tresult VST3_API queryInterface(const TUID iid, void** obj) override {
-        if (!obj) return kInvalidArgument;
-        if (IsTuid(iid, kFUnknownIid) || IsTuid(iid, kIAttributeListIid)) {
-            addRef();
-            *obj = static_cast<IAttributeList*>(this);
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 VST3_API addRef() override { return ++m_references; }
-    uint32 VST3_API release() override {
-        const uint32 left = --m_references;
-        if (left == 0) delete this;
-        return left;
+        return AnswerVst3Query(iid, obj, {{kFUnknownIid, this}, {kIAttributeListIid, this}});
     }
 
     tresult VST3_API setInt(AttrID id, int64 value) override {
@@ -171,17 +156,14 @@ private:
         return &item;
     }
 
-    std::atomic<uint32> m_references{1};
     SAttribute* m_items = nullptr;
     int32_t m_count = 0;
     int32_t m_capacity = 0;
 };
 
-class CMessage final : public IMessage {
+class CMessage final : public CVst3Counted<CMessage, IMessage> {
 public:
     CMessage() = default;
-    CMessage(const CMessage&) = delete;
-    CMessage& operator=(const CMessage&) = delete;
     ~CMessage() {
         if (m_attributes) m_attributes->release();
     }
@@ -189,20 +171,7 @@ public:
     bool IsMade() const { return m_attributes != nullptr; }
 
     tresult VST3_API queryInterface(const TUID iid, void** obj) override {
-        if (!obj) return kInvalidArgument;
-        if (IsTuid(iid, kFUnknownIid) || IsTuid(iid, kIMessageIid)) {
-            addRef();
-            *obj = static_cast<IMessage*>(this);
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 VST3_API addRef() override { return ++m_references; }
-    uint32 VST3_API release() override {
-        const uint32 left = --m_references;
-        if (left == 0) delete this;
-        return left;
+        return AnswerVst3Query(iid, obj, {{kFUnknownIid, this}, {kIMessageIid, this}});
     }
 
     FIDString VST3_API getMessageID() override { return m_id[0] ? m_id : nullptr; }
@@ -223,7 +192,6 @@ public:
     IAttributeList* VST3_API getAttributes() override { return m_attributes; }
 
 private:
-    std::atomic<uint32> m_references{1};
     char m_id[kLongestAttributeId + 1] = {};
     CAttributeList* m_attributes = new (std::nothrow) CAttributeList;
 };

@@ -40,29 +40,9 @@ bool CVst3MemoryStream::Reserve(uint32_t size) {
 }
 
 tresult VST3_API CVst3MemoryStream::queryInterface(const TUID iid, void** obj) {
-    if (!obj) return kInvalidArgument;
-    if (IsTuid(iid, kFUnknownIid) || IsTuid(iid, kIBStreamIid)) {
-        *obj = static_cast<IBStream*>(this);
-    } else if (IsTuid(iid, kISizeableStreamIid)) {
-        *obj = static_cast<ISizeableStream*>(this);
-    } else {
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    addRef();
-    return kResultOk;
-}
-
-uint32 VST3_API CVst3MemoryStream::addRef() { return ++m_references; }
-
-uint32 VST3_API CVst3MemoryStream::release() {
-    uint32 count = m_references.load();
-    // a release too many leaves the count at 0 rather than freeing twice
-    while (count > 0 && !m_references.compare_exchange_weak(count, count - 1)) {
-    }
-    if (count == 0) return 0;
-    if (count == 1) delete this;
-    return count - 1;
+    IBStream* const stream = this;
+    ISizeableStream* const sizeable = this;
+    return AnswerVst3Query(iid, obj, {{kFUnknownIid, stream}, {kIBStreamIid, stream}, {kISizeableStreamIid, sizeable}});
 }
 
 tresult VST3_API CVst3MemoryStream::read(void* buffer, int32 numBytes, int32* numBytesRead) {

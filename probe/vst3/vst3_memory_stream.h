@@ -9,12 +9,13 @@
 // reference counted like any COM object and ends with its last release: a
 // plug-in that keeps one past the call it was handed to still holds a live
 // object.
-#include <atomic>
 #include <cstdint>
 
 #include "probe/vst3/vst3_interface.h"
+#include "probe/vst3/vst3_object_base.h"
 
-class CVst3MemoryStream final : public vst3::IBStream, public vst3::ISizeableStream {
+class CVst3MemoryStream final
+    : public CVst3Counted<CVst3MemoryStream, vst3::IBStream, vst3::ISizeableStream> {
 public:
     // Empty, for writing; null when memory ran out. One reference, the
     // caller's.
@@ -22,17 +23,12 @@ public:
     // A copy of `size` bytes, for reading only; null when memory ran out.
     static CVst3MemoryStream* NewReadable(const uint8_t* bytes, uint32_t size);
 
-    CVst3MemoryStream(const CVst3MemoryStream&) = delete;
-    CVst3MemoryStream& operator=(const CVst3MemoryStream&) = delete;
-
     const uint8_t* Bytes() const { return m_bytes; }
     uint32_t Size() const { return m_size; }
     // A write was refused for passing kLargestStateBytes.
     bool Overflowed() const { return m_overflowed; }
 
     vst3::tresult VST3_API queryInterface(const vst3::TUID iid, void** obj) override;
-    vst3::uint32 VST3_API addRef() override;
-    vst3::uint32 VST3_API release() override;
 
     vst3::tresult VST3_API read(void* buffer, vst3::int32 numBytes, vst3::int32* numBytesRead) override;
     vst3::tresult VST3_API write(void* buffer, vst3::int32 numBytes, vst3::int32* numBytesWritten) override;
@@ -43,12 +39,14 @@ public:
     vst3::tresult VST3_API setStreamSize(vst3::int64 size) override;
 
 private:
+    // only the last release ends a stream
+    friend class CVst3Counted<CVst3MemoryStream, vst3::IBStream, vst3::ISizeableStream>;
+
     explicit CVst3MemoryStream(bool writable) : m_writable(writable) {}
     ~CVst3MemoryStream();
     // Room for `size` bytes, the new ones zero; false when memory ran out.
     bool Reserve(uint32_t size);
 
-    std::atomic<vst3::uint32> m_references{1};
     const bool m_writable;
     bool m_overflowed = false;
     uint8_t* m_bytes = nullptr;

@@ -37,13 +37,7 @@ bool CVst3PlugFrame::Give(const ViewRect& rect) {
 
 tresult VST3_API CVst3PlugFrame::queryInterface(const TUID iid, void** obj) {
     Count();
-    if (!obj) return kInvalidArgument;
-    if (IsTuid(iid, kFUnknownIid) || IsTuid(iid, kIPlugFrameIid)) {
-        *obj = static_cast<IPlugFrame*>(this);
-        return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
+    return AnswerVst3Query(iid, obj, {{kFUnknownIid, this}, {kIPlugFrameIid, this}});
 }
 
 tresult VST3_API CVst3PlugFrame::resizeView(IPlugView* view, ViewRect* newSize) {

@@ -12,14 +12,13 @@
 
 #include "probe/check/checked_plugin.h"
 #include "probe/vst3/vst3_interface.h"
+#include "probe/vst3/vst3_object_base.h"
 
-class CVst3PlugFrame final : public vst3::IPlugFrame {
+class CVst3PlugFrame final : public CVst3Uncounted<vst3::IPlugFrame> {
 public:
     // `calls` counts every call but the reference counting; it must live as
     // long as the frame.
     explicit CVst3PlugFrame(std::atomic<int32_t>& calls) : m_calls(calls) {}
-    CVst3PlugFrame(const CVst3PlugFrame&) = delete;
-    CVst3PlugFrame& operator=(const CVst3PlugFrame&) = delete;
 
     // From now on, resizeView for `view` sizes `window`; only calls on this
     // thread (the window's) are taken, so that no other thread waits on a
@@ -36,8 +35,6 @@ public:
     int32_t Height() const { return m_height; }
 
     vst3::tresult VST3_API queryInterface(const vst3::TUID iid, void** obj) override;
-    vst3::uint32 VST3_API addRef() override { return 1; }
-    vst3::uint32 VST3_API release() override { return 1; }
     vst3::tresult VST3_API resizeView(vst3::IPlugView* view, vst3::ViewRect* newSize) override;
 
 private:

@@ -62,37 +62,21 @@ const STestVst3Class* ClassAt(int32 index) {
 
 // A component that only describes itself: its buses and its controller's id,
 // no processing and no state.
-class CTestComponent final : public IComponent {
+class CTestComponent final : public CVst3Counted<CTestComponent, IComponent> {
 public:
     explicit CTestComponent(const STestVst3Class& description) : m_class(description) {
         ++g_counters.instancesCreated;
         ++g_counters.instancesAlive;
     }
 
-    CTestComponent(const CTestComponent&) = delete;
-    CTestComponent& operator=(const CTestComponent&) = delete;
-
     ~CTestComponent() { --g_counters.instancesAlive; }
 
     tresult VST3_API queryInterface(const TUID iid, void** obj) override {
-        if (!obj) return kInvalidArgument;
         // a controller class is a plain IPluginBase: it has no buses to offer
-        if (IsTuid(iid, kFUnknownIid) || IsTuid(iid, kIPluginBaseIid) ||
-            (IsKitAudioClass(m_class) && IsTuid(iid, kIComponentIid))) {
-            addRef();
-            *obj = static_cast<IComponent*>(this);
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
-    }
-
-    uint32 VST3_API addRef() override { return ++m_references; }
-
-    uint32 VST3_API release() override {
-        const uint32 left = --m_references;
-        if (left == 0) delete this;
-        return left;
+        return AnswerVst3Query(iid, obj,
+                               {{kFUnknownIid, this},
+                                {kIPluginBaseIid, this},
+                                {kIComponentIid, IsKitAudioClass(m_class) ? this : nullptr}});
     }
 
     tresult VST3_API initialize(FUnknown* context) override {
@@ -140,7 +124,6 @@ public:
 
 private:
     const STestVst3Class& m_class;
-    std::atomic<uint32> m_references{1};
     CKitHostLink m_host;
 };
 
@@ -150,16 +133,12 @@ private:
 class CTestFactory final : public IPluginFactory3 {
 public:
     tresult VST3_API queryInterface(const TUID iid, void** obj) override {
-        if (!obj) return kInvalidArgument;
         const int32 level = g_plugin.factoryLevel;
-        if (IsTuid(iid, kFUnknownIid) || IsTuid(iid, kIPluginFactoryIid) ||
-            (level >= 2 && IsTuid(iid, kIPluginFactory2Iid)) || (level >= 3 && IsTuid(iid, kIPluginFactory3Iid))) {
-            addRef();
-            *obj = static_cast<IPluginFactory3*>(this);
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
+        return AnswerVst3Query(iid, obj,
+                               {{kFUnknownIid, this},
+                                {kIPluginFactoryIid, this},
+                                {kIPluginFactory2Iid, level >= 2 ? this : nullptr},
+                                {kIPluginFactory3Iid, level >= 3 ? this : nullptr}});
     }
 
     uint32 VST3_API addRef() override {

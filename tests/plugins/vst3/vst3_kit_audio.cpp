@@ -3,7 +3,6 @@
 // calls, with the one fault its description names.
 #include <windows.h>
 
-#include <atomic>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -49,15 +48,14 @@ SpeakerArrangement ArrangementOf(int32_t channels) {
     return channels >= 64 ? ~0ull : (1ull << channels) - 1;
 }
 
-class CAudioComponent final : public IComponent, public IAudioProcessor, public IConnectionPoint {
+class CAudioComponent final
+    : public CVst3Counted<CAudioComponent, IComponent, IAudioProcessor, IConnectionPoint> {
 public:
     explicit CAudioComponent(const STestVst3Class& description)
         : m_class(description), m_audio(*description.audio) {
         ++KitCounters().instancesCreated;
         ++KitCounters().instancesAlive;
     }
-    CAudioComponent(const CAudioComponent&) = delete;
-    CAudioComponent& operator=(const CAudioComponent&) = delete;
     ~CAudioComponent() {
         if (m_peer) m_peer->release();
         if (m_active) --KitCounters().activeInstances;
@@ -65,25 +63,15 @@ public:
     }
 
     tresult VST3_API queryInterface(const TUID iid, void** obj) override {
-        if (!obj) return kInvalidArgument;
-        if (IsTuid(iid, kFUnknownIid) || IsTuid(iid, kIPluginBaseIid) || IsTuid(iid, kIComponentIid))
-            *obj = static_cast<IComponent*>(this);
-        else if (IsTuid(iid, kIAudioProcessorIid))
-            *obj = static_cast<IAudioProcessor*>(this);
-        else if (IsTuid(iid, kIConnectionPointIid))
-            *obj = static_cast<IConnectionPoint*>(this);
-        else {
-            *obj = nullptr;
-            return kNoInterface;
-        }
-        addRef();
-        return kResultOk;
-    }
-    uint32 VST3_API addRef() override { return ++m_references; }
-    uint32 VST3_API release() override {
-        const uint32 left = --m_references;
-        if (left == 0) delete this;
-        return left;
+        IComponent* const component = this;
+        IAudioProcessor* const processor = this;
+        IConnectionPoint* const point = this;
+        return AnswerVst3Query(iid, obj,
+                               {{kFUnknownIid, component},
+                                {kIPluginBaseIid, component},
+                                {kIComponentIid, component},
+                                {kIAudioProcessorIid, processor},
+                                {kIConnectionPointIid, point}});
     }
 
     tresult VST3_API initialize(FUnknown* context) override {
@@ -361,7 +349,6 @@ private:
 
     const STestVst3Class& m_class;
     const STestVst3Audio& m_audio;
-    std::atomic<uint32> m_references{1};
     CKitHostLink m_host;
     IConnectionPoint* m_peer = nullptr;
     bool m_busActive[kMostKitBuses] = {};

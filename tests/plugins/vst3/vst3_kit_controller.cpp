@@ -3,7 +3,6 @@
 // controller has as many parameters as its component's message told it
 // (none before), mirrors the component's settings from setComponentState and
 // keeps the note it mirrored in a state of its own.
-#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -27,13 +26,11 @@ bool ReadAll(IBStream* stream, void* bytes, int32 count) {
     return stream->read(bytes, count, &read) == kResultOk && read == count;
 }
 
-class CController final : public IEditController, public IConnectionPoint {
+class CController final : public CVst3Counted<CController, IEditController, IConnectionPoint> {
 public:
     explicit CController(const STestVst3Controller& description) : m_description(description) {
         ++KitCounters().controllersAlive;
     }
-    CController(const CController&) = delete;
-    CController& operator=(const CController&) = delete;
     ~CController() {
         if (m_peer) m_peer->release();
         if (m_handler) m_handler->release();
@@ -41,23 +38,13 @@ public:
     }
 
     tresult VST3_API queryInterface(const TUID iid, void** obj) override {
-        if (!obj) return kInvalidArgument;
-        if (IsTuid(iid, kFUnknownIid) || IsTuid(iid, kIPluginBaseIid) || IsTuid(iid, kIEditControllerIid))
-            *obj = static_cast<IEditController*>(this);
-        else if (IsTuid(iid, kIConnectionPointIid))
-            *obj = static_cast<IConnectionPoint*>(this);
-        else {
-            *obj = nullptr;
-            return kNoInterface;
-        }
-        addRef();
-        return kResultOk;
-    }
-    uint32 VST3_API addRef() override { return ++m_references; }
-    uint32 VST3_API release() override {
-        const uint32 left = --m_references;
-        if (left == 0) delete this;
-        return left;
+        IEditController* const controller = this;
+        IConnectionPoint* const point = this;
+        return AnswerVst3Query(iid, obj,
+                               {{kFUnknownIid, controller},
+                                {kIPluginBaseIid, controller},
+                                {kIEditControllerIid, controller},
+                                {kIConnectionPointIid, point}});
     }
 
     tresult VST3_API initialize(FUnknown* context) override {
@@ -169,7 +156,6 @@ private:
     }
 
     const STestVst3Controller& m_description;
-    std::atomic<uint32> m_references{1};
     CKitHostLink m_host;
     IConnectionPoint* m_peer = nullptr;
     IComponentHandler* m_handler = nullptr;

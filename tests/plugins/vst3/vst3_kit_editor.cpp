@@ -3,7 +3,6 @@
 // view is opened and closed in.
 #include <windows.h>
 
-#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -32,11 +31,9 @@ tresult HostFault() {
     return kResultFalse;
 }
 
-class CEditorView final : public IPlugView {
+class CEditorView final : public CVst3Counted<CEditorView, IPlugView> {
 public:
     explicit CEditorView(ETestVst3Fault fault) : m_fault(fault) { ++KitCounters().viewsAlive; }
-    CEditorView(const CEditorView&) = delete;
-    CEditorView& operator=(const CEditorView&) = delete;
     ~CEditorView() {
         if (m_window) {
             HostFault();  // released while attached
@@ -46,20 +43,7 @@ public:
     }
 
     tresult VST3_API queryInterface(const TUID iid, void** obj) override {
-        if (!obj) return kInvalidArgument;
-        if (IsTuid(iid, kFUnknownIid) || IsTuid(iid, kIPlugViewIid)) {
-            addRef();
-            *obj = static_cast<IPlugView*>(this);
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 VST3_API addRef() override { return ++m_references; }
-    uint32 VST3_API release() override {
-        const uint32 left = --m_references;
-        if (left == 0) delete this;
-        return left;
+        return AnswerVst3Query(iid, obj, {{kFUnknownIid, this}, {kIPlugViewIid, this}});
     }
 
     tresult VST3_API isPlatformTypeSupported(FIDString type) override {
@@ -134,7 +118,6 @@ private:
     }
 
     const ETestVst3Fault m_fault;
-    std::atomic<uint32> m_references{1};
     bool m_hwndAsked = false;
     IPlugFrame* m_frame = nullptr;  // as views keep it: without a reference
     HWND m_window = nullptr;

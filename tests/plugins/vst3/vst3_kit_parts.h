@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "probe/vst3/vst3_object_base.h"
 #include "tests/plugins/vst3/vst3_kit.h"
 
 STestVst3Counters& KitCounters();

@@ -1,0 +1,69 @@
+#pragma once
+// What every section of the report page reads of an entry and how it writes
+// the small pieces they all show: an entry's label and check status, a status
+// badge, a term and its value, a time, a path as the reader knows it, a
+// picture's bytes. The sections (report_page_sections.h) share these, so the
+// same entry reads the same wherever the page names it.
+//
+// Every value read from an entry's JSON may be missing or of another type
+// (the list is a file a person may have edited): each reader then answers
+// empty, 0 or false rather than throwing.
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "host/scanner/report_page.h"
+
+namespace heliodrum {
+namespace report_page {
+
+using Json = nlohmann::json;
+
+std::string Text(const Json& object, const char* key);
+double Number(const Json& object, const char* key);
+
+// The entry's report; an empty value when it has none.
+const Json& Report(const Json& entry);
+// "Name (file.dll)", or the file alone
+std::string LabelOf(const Json& entry);
+// An entry kept from a folder the scan did not name whose module file is gone.
+bool IsMissing(const Json& entry);
+std::string MissingMark(const Json& entry);
+
+// The check filter's value of an entry that has no check.
+extern const char kUnchecked[];
+// The value of a module's own entry when its plug-ins have entries of their
+// own, which are what is checked: no check is owed to it, so it is counted
+// under no check status and shown only when every plug-in is.
+extern const char kModuleOfPlugins[];
+// A VST3 or CLAP module's own entry, or a VST 2 shell's (category 10).
+bool IsModuleOfPlugins(const Json& entry);
+// The entry's check; an empty value when it was not checked.
+const Json& CheckOf(const Json& entry);
+// "passed", "failed", ..., or kUnchecked: the value the check filter matches.
+std::string CheckStatusOf(const Json& entry);
+
+// What the page knows of its entries beyond each one's JSON: whether any was
+// checked (a page of a plain scan shows no checks at all) and each entry's
+// number, which names its row and its check's detail.
+struct SPageEntries {
+    std::vector<const Json*> all;
+    std::map<const Json*, size_t> number;
+    bool checks = false;
+};
+
+std::string StatusBadge(const std::string& status);
+std::string Seconds(double seconds);
+// A file's path as the person reading the page knows it.
+std::string Shown(const std::string& path, const SReportPageInputs& extra);
+// A term and its value in a <dl>; nothing for an empty value.
+void Row(std::string& html, const char* term, const std::string& value, bool mono = false);
+// The bytes of a picture file the page can embed; else false with a line that
+// says why it is not there.
+bool PictureBytes(const std::string& path, size_t largest, std::string& bytes, std::string& problemLine);
+
+}  // namespace report_page
+}  // namespace heliodrum
