@@ -35,6 +35,7 @@ td.number, th.number { text-align: right; font-variant-numeric: tabular-nums; wh
 .failure { background: #fff; border: 1px solid #d8dbe0; border-left: 5px solid #c53030; padding: 8px 14px; margin: 10px 0; }
 .failure.timeout { border-left-color: #6b46c1; }
 .failure.failed, .failure.error { border-left-color: #b7791f; }
+.failure.passed { border-left-color: #d69e2e; }
 .failure.unsupported, .failure.unreadable, .failure.skipped, .failure.left-behind { border-left-color: #6b7280; }
 .failure h3 { margin: 4px 0; }
 .path, .mono { font-family: ui-monospace, monospace; font-size: 12.5px; word-break: break-all; }
@@ -52,6 +53,10 @@ tr.missing td, .failure.missing, .failure.missing dd { color: #8a8f98; }
 .quiet { color: #8a8f98; }
 td.check { min-width: 9em; }
 td.check .problem { font-size: 12.5px; max-width: 30em; margin-top: 2px; }
+td.check .warning, td.realtime.warning, span.warning { color: #975a16; }
+td.check .warning { font-size: 12.5px; max-width: 30em; margin-top: 2px; }
+td.realtime { font-size: 12.5px; max-width: 16em; }
+ul.warnings li { color: #975a16; }
 td.check a, .failure a { font-size: 12.5px; }
 ol.problems { margin: 4px 0 8px; padding-left: 24px; }
 [id] { scroll-margin-top: 56px; }
@@ -73,7 +78,7 @@ using namespace report_page;
 std::string ReportPageHtmlFromJson(const Json& plugins, const SReportPageInputs& extra) {
     if (!plugins.is_array()) return ReportPageHtmlFromJson(Json::array(), extra);
     SPageEntries page;
-    std::vector<const Json*> failures, checkFailures;
+    std::vector<const Json*> failures, checkFailures, checkWarnings;
     for (const Json& entry : plugins) {
         if (!entry.is_object()) continue;
         page.number[&entry] = page.all.size();
@@ -81,7 +86,10 @@ std::string ReportPageHtmlFromJson(const Json& plugins, const SReportPageInputs&
         if (Text(entry, "status") != "ok") failures.push_back(&entry);
         if (CheckOf(entry).is_object()) {
             page.checks = true;
-            if (CheckStatusOf(entry) != "passed") checkFailures.push_back(&entry);
+            if (CheckStatusOf(entry) != "passed")
+                checkFailures.push_back(&entry);
+            else if (!RealtimeWarningOf(entry).empty() || !CheckOf(entry).value("warnings", Json::array()).empty())
+                checkWarnings.push_back(&entry);
         }
     }
     const std::vector<const Json*>& entries = page.all;
@@ -106,6 +114,13 @@ std::string ReportPageHtmlFromJson(const Json& plugins, const SReportPageInputs&
             html += "<p>Each of these misbehaved when it was run as a host runs a plug-in: it may crash, hang or "
                     "disturb the host it is inserted in.</p>\n";
         for (const Json* entry : checkFailures) CheckFailurePart(html, *entry, page.number.at(entry), extra);
+        if (!checkWarnings.empty()) {
+            html += "<h2 id=\"check-warnings\">Checks that passed with warnings (" +
+                    std::to_string(checkWarnings.size()) +
+                    ")</h2>\n<p>Each of these works, but a host may want to know: a plug-in that allocates, waits, "
+                    "sleeps or opens files on the audio thread may drop out under load.</p>\n";
+            for (const Json* entry : checkWarnings) CheckFailurePart(html, *entry, page.number.at(entry), extra);
+        }
     }
     html += "<h2 id=\"failures\">Not scanned cleanly (" + std::to_string(failures.size()) + ")</h2>\n";
     if (failures.empty()) html += "<p>Every plug-in scanned cleanly.</p>\n";

@@ -18,6 +18,15 @@ std::vector<std::string> Problems(const Json& check) {
     return problems;
 }
 
+std::vector<std::string> Texts(const Json& object, const char* key) {
+    std::vector<std::string> texts;
+    const auto found = object.find(key);
+    if (found != object.end() && found->is_array())
+        for (const Json& text : *found)
+            if (text.is_string()) texts.push_back(text.get<std::string>());
+    return texts;
+}
+
 std::string Whole(const Json& object, const char* key) {
     const auto found = object.find(key);
     return found != object.end() && found->is_number_integer() ? std::to_string(found->get<int64_t>()) : "";
@@ -105,6 +114,19 @@ void CheckFactsPart(std::string& html, const Json& check) {
         Row(rows, "output", "silent");
     if (Number(check, "realtimeFactor") > 0)
         Row(rows, "processing", FixedText(Number(check, "realtimeFactor"), 4) + " s per second of audio");
+    const std::string automated = Whole(check, "parametersAutomated");
+    if (!automated.empty() && automated != "0") Row(rows, "automation", automated + " parameters moved");
+    const auto precision = check.find("precision64");
+    if (precision != check.end() && precision->is_boolean())
+        Row(rows, "64-bit samples", precision->get<bool>() ? "offered, and processed" : "not offered");
+    const auto realtime = check.find("realtime");
+    if (realtime != check.end() && realtime->is_object()) {
+        std::string calls = "allocations " + Whole(*realtime, "allocations") + ", waits " + Whole(*realtime, "waits") +
+                            ", sleeps " + Whole(*realtime, "sleeps") + ", file and registry calls " +
+                            Whole(*realtime, "files");
+        Row(rows, "on the audio thread", calls);
+        for (const std::string& first : Texts(*realtime, "first")) Row(rows, "first", first, true);
+    }
     if (!rows.empty()) html += "<h4>Facts</h4>\n<dl>\n" + rows + "</dl>\n";
 }
 
@@ -120,6 +142,10 @@ std::string CheckCell(const Json& entry, size_t number) {
                    : "<td class=\"check quiet\">not checked</td>";
     const std::string status = CheckStatusOf(entry);
     std::string cell = "<td class=\"check\">" + StatusBadge(status);
+    const std::vector<std::string> warnings = Texts(check, "warnings");
+    if (status == "passed" && !warnings.empty())
+        cell += "<div class=\"warning\">" + EscapeHtml(warnings[0]) + "</div><a href=\"#check-" +
+                std::to_string(number) + "\">details</a>";
     if (status != "passed") {
         const std::vector<std::string> problems = Problems(check);
         cell += " in " + EscapeHtml(Text(check, "stage"));
@@ -134,22 +160,40 @@ std::string CheckCell(const Json& entry, size_t number) {
 // The facts a host shows: latency, tail, parameters, editor (with its picture).
 std::string FactCells(const Json& entry, size_t number, const SReportPageInputs& extra) {
     const Json& check = CheckOf(entry);
-    if (!check.is_object()) return "<td></td><td></td><td></td><td></td>";
+    if (!check.is_object()) return "<td></td><td></td><td></td><td></td><td></td>";
+    // what it did on the audio thread, as far as the check watched it
+    const std::string warning = RealtimeWarningOf(entry);
+    const auto realtime = check.find("realtime");
+    // the column says what it does; the whole warning is its title
+    std::string doings = warning;
+    const std::string prefix = "not real-time safe: ", suffix = " on the audio thread";
+    if (doings.compare(0, prefix.size(), prefix) == 0) doings.erase(0, prefix.size());
+    if (doings.size() > suffix.size() && doings.compare(doings.size() - suffix.size(), suffix.size(), suffix) == 0)
+        doings.erase(doings.size() - suffix.size());
+    const std::string realtimeCell =
+        !warning.empty() ? "<td class=\"realtime warning\" title=\"" + EscapeHtml(warning) + "\">not safe: " +
+                               EscapeHtml(doings) + "</td>"
+        : realtime != check.end() && realtime->is_object() ? "<td class=\"realtime quiet\">none seen</td>"
+                                                          : "<td></td>";
     if (!FactsKnown(check))
         return "<td class=\"number quiet\" colspan=\"4\" title=\"the check ended before it read them\">"
-               "not reached</td>";
+               "not reached</td>" + realtimeCell;
     return "<td class=\"number\">" + EscapeHtml(Whole(check, "latency")) + "</td><td class=\"number\">" +
            EscapeHtml(TailText(check)) + "</td><td class=\"number\">" + EscapeHtml(Whole(check, "parameters")) +
-           "</td><td class=\"editor\">" + EscapeHtml(EditorText(check)) + Thumbnail(entry, number, extra) + "</td>";
+           "</td><td class=\"editor\">" + EscapeHtml(EditorText(check)) + Thumbnail(entry, number, extra) + "</td>" +
+           realtimeCell;
 }
 
-// A check that did not pass, in full: every problem, the facts, and a crash's
-// or hang's details as a scan failure has them.
+// A check that did not pass, or passed with warnings, in full: every problem
+// and warning, the facts, and a crash's or hang's details as a scan failure
+// has them.
 void CheckFailurePart(std::string& html, const Json& entry, size_t number, const SReportPageInputs& extra) {
     const Json& check = CheckOf(entry);
     const std::string status = CheckStatusOf(entry), id = std::to_string(number);
     html += "<div class=\"failure " + EscapeHtml(status) + (IsMissing(entry) ? " missing" : "") + "\" id=\"check-" +
-            id + "\" data-check=\"" + EscapeHtml(status) + "\">\n<h3>" + StatusBadge(status) + " " +
+            id + "\" data-check=\"" + EscapeHtml(status) + "\"" +
+            (RealtimeWarningOf(entry).empty() ? "" : " data-realtime=\"unsafe\"") + ">\n<h3>" + StatusBadge(status) +
+            " " +
             EscapeHtml(LabelOf(entry)) + MissingMark(entry) + "</h3>\n<dl>\n";
     Row(html, "path", Shown(Text(entry, "path"), extra), true);
     Row(html, "format", Text(entry, "format") + " " + Text(entry, "architecture"));
@@ -162,6 +206,14 @@ void CheckFailurePart(std::string& html, const Json& entry, size_t number, const
         html += "<h4>Problems</h4>\n<ol class=\"problems\">\n";
         for (const std::string& problem : problems) html += "<li>" + EscapeHtml(problem) + "</li>\n";
         html += "</ol>\n";
+    }
+    std::vector<std::string> warnings = Texts(check, "warnings");
+    const std::string realtime = RealtimeWarningOf(entry);
+    if (!realtime.empty()) warnings.insert(warnings.begin(), realtime);
+    if (!warnings.empty()) {
+        html += "<h4>Warnings</h4>\n<ul class=\"warnings\">\n";
+        for (const std::string& warning : warnings) html += "<li>" + EscapeHtml(warning) + "</li>\n";
+        html += "</ul>\n";
     }
     if (check.contains("crash")) CrashPart(html, check["crash"]);
     if (check.contains("hang")) HangPart(html, check["hang"], extra);

@@ -11,7 +11,18 @@ namespace report_page {
 
 namespace {
 
-std::string ChoiceName(const std::string& choice) { return choice == kUnchecked ? "not checked" : choice; }
+std::string ChoiceName(const std::string& choice) {
+    if (choice == kUnchecked) return "not checked";
+    if (choice == kNotRealtimeSafe) return "not real-time safe";
+    return choice;
+}
+
+// Whether the entry is shown under `choice`: a check status, or a warning
+// that any status may carry.
+bool Matches(const Json& entry, const std::string& choice) {
+    if (choice == kNotRealtimeSafe) return !RealtimeWarningOf(entry).empty();
+    return CheckStatusOf(entry) == choice;
+}
 
 }  // namespace
 
@@ -19,6 +30,7 @@ std::vector<std::string> FilterChoices() {
     std::vector<std::string> choices;
     for (ECheckStatus status : kAllCheckStatuses) choices.push_back(CheckStatusName(status));
     choices.push_back(kUnchecked);
+    choices.push_back(kNotRealtimeSafe);
     return choices;
 }
 
@@ -35,7 +47,10 @@ std::string FilterStyle() {
                         "#filter-all:focus-visible ~ .page label[for=\"filter-all\"] { outline: 2px solid #2b6cb0; }\n";
     for (const std::string& choice : FilterChoices()) {
         const std::string input = "#filter-" + choice;
-        style += input + ":checked ~ .page [data-check]:not([data-check=\"" + choice + "\"]), " + input +
+        // a warning is an attribute of its own beside the status
+        const std::string match =
+            choice == kNotRealtimeSafe ? "[data-realtime]" : "[data-check=\"" + choice + "\"]";
+        style += input + ":checked ~ .page [data-check]:not(" + match + "), " + input +
                  ":checked ~ .page [data-checks]:not([data-checks~=\"" + choice + "\"]) { display: none; }\n" + input +
                  ":checked ~ .page label[for=\"filter-" + choice + "\"] " + chosen + input +
                  ":focus-visible ~ .page label[for=\"filter-" + choice + "\"] { outline: 2px solid #2b6cb0; }\n";
@@ -45,7 +60,9 @@ std::string FilterStyle() {
 
 void FilterBar(std::string& html, const std::vector<const Json*>& entries) {
     std::map<std::string, size_t> counts;
-    for (const Json* entry : entries) ++counts[CheckStatusOf(*entry)];
+    for (const Json* entry : entries)
+        for (const std::string& choice : FilterChoices())
+            if (Matches(*entry, choice)) ++counts[choice];
     html += "<nav class=\"filter\" aria-label=\"filter by check\">Show plug-ins by their check: <label for=\"filter-all\">all (" +
             std::to_string(entries.size()) + ")</label>";
     for (const std::string& choice : FilterChoices())
@@ -55,14 +72,19 @@ void FilterBar(std::string& html, const std::vector<const Json*>& entries) {
 }
 
 std::string CheckAttribute(const Json& entry, const SPageEntries& page) {
-    return page.checks ? " data-check=\"" + EscapeHtml(CheckStatusOf(entry)) + "\"" : "";
+    if (!page.checks) return "";
+    return " data-check=\"" + EscapeHtml(CheckStatusOf(entry)) + "\"" +
+           (RealtimeWarningOf(entry).empty() ? "" : " data-realtime=\"unsafe\"");
 }
 
 // The space-separated check statuses of the entries a group shows, for the
 // filter to hide a group with none it shows.
 std::string GroupChecks(const std::vector<const Json*>& entries) {
     std::set<std::string> statuses;
-    for (const Json* entry : entries) statuses.insert(CheckStatusOf(*entry));
+    for (const Json* entry : entries) {
+        statuses.insert(CheckStatusOf(*entry));
+        if (!RealtimeWarningOf(*entry).empty()) statuses.insert(kNotRealtimeSafe);
+    }
     std::string text;
     for (const std::string& status : statuses) text += (text.empty() ? "" : " ") + status;
     return " data-checks=\"" + EscapeHtml(text) + "\"";

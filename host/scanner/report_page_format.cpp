@@ -79,6 +79,26 @@ const Json& CheckOf(const Json& entry) {
     return found != entry.end() && found->is_object() ? *found : none;
 }
 
+const char kNotRealtimeSafe[] = "not-realtime-safe";
+
+std::string RealtimeWarningOf(const Json& entry) {
+    const Json& check = CheckOf(entry);
+    if (!check.is_object()) return "";
+    const auto found = check.find("realtime");
+    if (found == check.end() || !found->is_object()) return "";
+    SPluginCheck counted;
+    counted.realtime.watched = true;
+    const auto count = [&](const char* key) {
+        const auto number = found->find(key);
+        return number != found->end() && number->is_number_integer() ? number->get<int64_t>() : 0;
+    };
+    counted.realtime.allocations = count("allocations");
+    counted.realtime.waits = count("waits");
+    counted.realtime.sleeps = count("sleeps");
+    counted.realtime.files = count("files");
+    return RealtimeWarning(counted);
+}
+
 std::string CheckStatusOf(const Json& entry) {
     const Json& check = CheckOf(entry);
     if (!check.is_object()) return IsModuleOfPlugins(entry) ? kModuleOfPlugins : kUnchecked;

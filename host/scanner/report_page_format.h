@@ -45,6 +45,11 @@ bool IsModuleOfPlugins(const Json& entry);
 const Json& CheckOf(const Json& entry);
 // "passed", "failed", ..., or kUnchecked: the value the check filter matches.
 std::string CheckStatusOf(const Json& entry);
+// "not real-time safe: allocates on the audio thread", or empty: what the
+// entry's check saw its plug-in do on the audio thread (plugin_check.h).
+std::string RealtimeWarningOf(const Json& entry);
+// The filter's choice of the checks that warn the plug-in is not real-time safe.
+extern const char kNotRealtimeSafe[];
 
 // What the page knows of its entries beyond each one's JSON: whether any was
 // checked (a page of a plain scan shows no checks at all) and each entry's

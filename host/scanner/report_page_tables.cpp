@@ -129,6 +129,18 @@ void CheckSummaryPart(std::string& html, const std::vector<const Json*>& entries
         html += "<td class=\"number\" data-check-count=\"" + EscapeHtml(status) + "\">" + std::to_string(total) +
                 "</td></tr>\n";
     }
+    // a warning beside the statuses: these passed too, or did not
+    std::map<std::string, size_t> unsafe;
+    size_t allUnsafe = 0;
+    for (const Json* entry : entries)
+        if (!RealtimeWarningOf(*entry).empty()) ++unsafe[Text(*entry, "format")], ++allUnsafe;
+    if (allUnsafe > 0) {
+        html += "<tr><td><span class=\"warning\">not real-time safe</span></td>";
+        for (const std::string& format : formatOrder)
+            html += "<td class=\"number\">" + std::to_string(unsafe[format]) + "</td>";
+        html += "<td class=\"number\" data-check-count=\"" + std::string(kNotRealtimeSafe) + "\">" +
+                std::to_string(allUnsafe) + "</td></tr>\n";
+    }
     html += "</table>\n";
 }
 
@@ -184,6 +196,7 @@ void EveryPluginPart(std::string& html, const SPageEntries& page, const SReportP
                     (page.checks ? "<th>check</th><th class=\"number\" title=\"samples\">latency</th>"
                                    "<th class=\"number\" title=\"samples\">tail</th>"
                                    "<th class=\"number\">parameters</th><th>editor</th>"
+                                   "<th title=\"what it did on the check's audio thread\">real-time</th>"
                                  : "") +
                     "<th>version</th><th class=\"number\">time</th><th>path</th></tr>\n";
             for (const Json* entry : group.second) {

@@ -147,11 +147,14 @@ class Devtools:
 
 
 CHOICES = ["all", "passed", "failed", "crashed", "timeout", "error", "unchecked"]
+# a warning beside the statuses: it shows the plug-ins whose check warns, of any status
+WARNINGS = ["not-realtime-safe"]
 
 SHOWN = """JSON.stringify({
   chosen: [...document.querySelectorAll('input.filter')].filter(i => i.checked).map(i => i.id),
   one: [...document.querySelectorAll('[data-check]')].map(e =>
-         [e.tagName + (e.id ? '#' + e.id : ''), e.dataset.check, e.getClientRects().length > 0]),
+         [e.tagName + (e.id ? '#' + e.id : ''), e.dataset.check, e.getClientRects().length > 0,
+          e.dataset.realtime === 'unsafe']),
   groups: [...document.querySelectorAll('[data-checks]')].map(e =>
          [e.dataset.checks, e.getClientRects().length > 0])})"""
 
@@ -174,23 +177,23 @@ def check_page(tools, page, out):
         problems.append("the page holds a script")
 
     seen = {}
-    for choice in CHOICES:
+    for choice in CHOICES + WARNINGS:
         tools.click(f'label[for="filter-{choice}"]')
         shown = json.loads(tools.evaluate(SHOWN))
         if shown["chosen"] != [f"filter-{choice}"]:
             problems.append(f"clicking {choice} chose {shown['chosen']}")
-        wrong = [f"{what} ({status})" for what, status, visible in shown["one"]
-                 if visible != (choice == "all" or status == choice)]
+        wrong = [f"{what} ({status})" for what, status, visible, unsafe in shown["one"]
+                 if visible != (choice == "all" or status == choice or (choice in WARNINGS and unsafe))]
         if wrong:
             problems.append(f"{choice} shows or hides the wrong plug-ins: {', '.join(wrong[:6])}")
         groups = [checks for checks, visible in shown["groups"]
                   if visible != (choice == "all" or choice in checks.split())]
         if groups:
             problems.append(f"{choice} shows or hides the wrong groups: {groups[:4]}")
-        seen[choice] = sum(1 for _, _, visible in shown["one"] if visible)
+        seen[choice] = sum(1 for _, _, visible, _ in shown["one"] if visible)
         tools.screenshot(os.path.join(out, f"filter-{choice}.png"), True)
     # every choice but "all" shows something of the sample, "all" everything
-    for choice in CHOICES:
+    for choice in CHOICES + WARNINGS:
         if not seen.get(choice):
             problems.append(f"{choice} shows nothing")
     if seen.get("all") != sum(seen[c] for c in CHOICES[1:]):

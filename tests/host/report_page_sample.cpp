@@ -125,6 +125,9 @@ int wmain(int argc, wchar_t** argv) {
         made.silent = false;
         made.peakDb = -6.2;
         made.realtimeFactor = 0.0031;
+        made.precision64 = 1;
+        made.parametersAutomated = parameters < 512 ? parameters : 512;
+        made.realtime.watched = true;
         return made;
     };
     list[0].check = ranThrough(check(ECheckStatus::kPassed, "editor", {}), 2048, 96000, 24, true);
@@ -132,6 +135,14 @@ int wmain(int argc, wchar_t** argv) {
     list[0].check->editorWidth = 640;
     list[0].check->editorHeight = 400;
     list[1].check = ranThrough(check(ECheckStatus::kPassed, "facts", {}), 0, -1, 3, false);
+    // passed, but not real-time safe, and with a state that settles
+    list[1].check->realtime.allocations = 12;
+    list[1].check->realtime.sleeps = 3;
+    list[1].check->realtime.first = {"allocation: malloc from Delay.dll+0x1A2B in process, block 1 (512 frames)",
+                                     "sleep: Sleep from Delay.dll+0x1B40 in process, block 2 (<b>64</b> frames)"};
+    list[1].check->warnings = {"its state settles after one load: the values come back snapped to their "
+                               "parameters' steps, first at byte 40 (96 bytes given, 96 given back), and a second "
+                               "load gives back the same"};
     list[2].check = check(ECheckStatus::kCrashed, "process",
                           {"crashed in process, block 3 (1 frame): access violation reading 0x00000010 in "
                            "Synth.dll+0x2F10"});

@@ -434,6 +434,27 @@ TEST(ReportPage, FiltersByCheckWithoutScriptAndLeavesAPageWithoutChecksAsItWas) 
         EXPECT_NE(std::string::npos, html.find(shown)) << shown;
     const std::string slowest = Section(html, "slowest");
     EXPECT_NE(std::string::npos, slowest.find("<tr data-check=\"crashed\">")) << slowest;
+
+    // a check that passed but saw the plug-in allocate on the audio thread:
+    // a filter choice of its own beside the statuses, a column, a section
+    list[2].check->realtime.watched = true;
+    list[2].check->realtime.allocations = 5;
+    list[2].check->realtime.first = {"allocation: malloc from c.dll+0x10 in process, block 1 (512 frames)"};
+    list[0].check->realtime.watched = true;
+    const std::string warned = ReportPageHtml(list, SReportPageInputs());
+    for (const char* shown : {"<label for=\"filter-not-realtime-safe\">not real-time safe (1)</label>",
+                              "#filter-not-realtime-safe:checked ~ .page [data-check]:not([data-realtime])",
+                              "<tr id=\"plugin-2\" data-check=\"passed\" data-realtime=\"unsafe\">",
+                              "<div data-checks=\"not-realtime-safe passed\">\n<h4>W</h4>",
+                              "<td class=\"realtime warning\" title=\"not real-time safe: allocates on the audio "
+                              "thread\">not safe: allocates</td>",
+                              "<td class=\"realtime quiet\">none seen</td>",
+                              "data-check-count=\"not-realtime-safe\">1<",
+                              "Checks that passed with warnings (1)",
+                              "<div class=\"failure passed\" id=\"check-2\" data-check=\"passed\" data-realtime=\"unsafe\">",
+                              "allocation: malloc from c.dll+0x10 in process, block 1 (512 frames)"})
+        EXPECT_NE(std::string::npos, warned.find(shown)) << shown;
+    EXPECT_EQ(std::string::npos, html.find("with warnings")) << "no section without a warning";
 }
 
 TEST(ReportPage, SaysWhyAnEditorPictureIsNotThere) {
