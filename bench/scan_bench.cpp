@@ -686,7 +686,7 @@ void ChecksAgainstScans() {
         if (!CheckPasses(*server, check)) ++g_failures;
     const double oneCheck = (Now() - start) / checks;
     std::printf("(k) %s check of a real-work plug-in %.0f ms, its scan %.1f ms: a check costs %.0f scans "
-                "(about 3 s of audio at four set-ups, state and facts)\n",
+                "(about 5 s of audio through every stage, on the check's audio thread, and four instances)\n",
                 kArch, oneCheck * 1000.0, scan * 1000.0, oneCheck / scan);
 
     const size_t count = 20;
