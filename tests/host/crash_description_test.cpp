@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/crashes/crash_description.h"
+#include "host/scanner/request_outcome.h"
 #include "tests/host/dump_builder.h"
 
 namespace heliodrum {
@@ -179,16 +180,28 @@ TEST(CrashDescription, TheFiltersNoteNamesWhatTheCodeHides) {
         {"heliodrum: fast-fail", "a fast fail (the plug-in ended the process at once) in plug.dll+0x1A2B"},
         {"some other writer's comment", "illegal instruction in plug.dll+0x1A2B"},
         {"", "illegal instruction in plug.dll+0x1A2B"},
+        // a check's audio thread is the server's own, whichever thread of
+        // the dump it is; notes come one a line
+        {"heliodrum: audio-thread", "illegal instruction in plug.dll+0x1A2B on the check's audio thread"},
+        {"heliodrum: stack-overflow\nheliodrum: audio-thread",
+         "stack overflow in plug.dll+0x1A2B on the check's audio thread"},
+        {"heliodrum: audio-thread-ish", "illegal instruction in plug.dll+0x1A2B on a thread the plug-in started"},
     };
     for (const auto& test : cases) {
         CDumpBuilder builder;
         builder.code = 0xC000001D;
         builder.parameters = {};
         builder.comment = test.comment;
+        // on a thread other than the first, as the audio thread is
+        builder.exceptionThread = std::string(test.comment).find("audio") != std::string::npos ? 200 : 100;
         const SCrashDescription crash = DescribeCrash(builder.Build());
         ASSERT_TRUE(crash.readable) << crash.problem;
         EXPECT_EQ(test.text, crash.text) << test.comment;
         EXPECT_EQ(0xC000001Du, crash.code) << test.comment;
+        // nor is a crash there another module's, to be asked again elsewhere
+        if (crash.onAudioThread) {
+            EXPECT_FALSE(heliodrum::CrashMayBeAnothers(crash, L"other.dll")) << test.comment;
+        }
     }
 }
 

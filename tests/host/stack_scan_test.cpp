@@ -99,6 +99,55 @@ TEST(WaitingPlace, PrefersThePluginOverTheServerAndSystemModules) {
     }
 }
 
+// While a check's audio thread processes, the first thread only waits for it
+// in the server's code: the audio thread is looked at first, and named when
+// it is in the plug-in's code.
+TEST(WaitingPlace, LooksAtTheChecksAudioThreadFirst) {
+    const uint64_t exe = 0x140001000, ntdll = 0x170000100, plug = 0x10001234;
+    const auto thread = [](uint64_t instruction, uint64_t stackStart, std::vector<uint64_t> slots,
+                           CDumpBuilder::SThread& made) {
+        std::vector<uint8_t> context(1232, 0);
+        for (int i = 0; i < 8; ++i) {
+            context[248 + i] = static_cast<uint8_t>(instruction >> (8 * i));  // Rip
+            context[152 + i] = static_cast<uint8_t>(stackStart >> (8 * i));   // Rsp
+        }
+        made.context = context;
+        made.stackStart = stackStart;
+        for (uint64_t slot : slots)
+            for (int i = 0; i < 8; ++i) made.stack.push_back(static_cast<uint8_t>(slot >> (8 * i)));
+    };
+    const struct {
+        const char* what;
+        uint64_t audioInstruction;
+        std::vector<uint64_t> audioSlots;
+        uint32_t audioThread;
+        const char* place;
+    } cases[] = {
+        {"it sleeps, called by the plug-in", ntdll, {ntdll + 8, plug, exe}, 200,
+         "plug.dll+0x1234 on the check's audio thread"},
+        {"it spins in the plug-in", plug, {exe}, 200, "plug.dll+0x1234 on the check's audio thread"},
+        {"it only waits for its next run: the first thread is where", ntdll, {ntdll + 8, exe}, 200,
+         "ScanServer-x64.exe+0x1000"},
+        {"no audio thread named", plug, {exe}, 0, "ScanServer-x64.exe+0x1000"},
+        {"an audio thread the dump does not hold", plug, {exe}, 300, "ScanServer-x64.exe+0x1000"},
+    };
+    for (const auto& test : cases) {
+        CDumpBuilder builder;
+        builder.architecture = kDumpArchitectureX64;
+        builder.modules = {{0x140000000, 0x40000, u"Z:\\bin\\ScanServer-x64.exe"},
+                           {0x170000000, 0x360000, u"C:\\windows\\system32\\ntdll.dll"},
+                           {0x10000000, 0x8000, u"Z:\\plugins\\plug.dll"}};
+        thread(ntdll, 0x220000, {ntdll + 8, exe}, builder.threads[0]);
+        thread(test.audioInstruction, 0x320000, test.audioSlots, builder.threads[1]);
+        const std::vector<uint8_t> bytes = builder.Build();
+        SMinidump dump;
+        std::string problem;
+        ASSERT_TRUE(ReadMinidump(bytes, dump, problem)) << problem;
+        EXPECT_EQ(test.place, WaitingPlace(bytes, dump, "C:\\Windows", nullptr, nullptr, problem, test.audioThread))
+            << test.what;
+    }
+}
+
 TEST(StackScan, CallInstructionsBeforeAReturnAddress) {
     const struct {
         uint8_t before[7];
