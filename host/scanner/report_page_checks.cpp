@@ -115,7 +115,8 @@ void CheckFactsPart(std::string& html, const Json& check) {
     if (Number(check, "realtimeFactor") > 0)
         Row(rows, "processing", FixedText(Number(check, "realtimeFactor"), 4) + " s per second of audio");
     const std::string automated = Whole(check, "parametersAutomated");
-    if (!automated.empty() && automated != "0") Row(rows, "automation", automated + " parameters moved");
+    if (!automated.empty() && automated != "0")
+        Row(rows, "automation", automated + (automated == "1" ? " parameter moved" : " parameters moved"));
     const auto precision = check.find("precision64");
     if (precision != check.end() && precision->is_boolean())
         Row(rows, "64-bit samples", precision->get<bool>() ? "offered, and processed" : "not offered");

@@ -154,6 +154,9 @@ TEST(ClapCheck, EachFaultIsOneProblemInWordsAtItsStage) {
          "it is not automated"},
         {"com.heliodrum.test.count-changes", "automation",
          "its parameter count changed from 1 to 2 when it was activated"},
+        // request_restart from the audio thread is allowed; params.rescan is not
+        {"com.heliodrum.test.rescans-on-audio-thread", "facts",
+         "it called the host's params.rescan from a thread CLAP does not allow (only on the main thread), and "},
     };
     CServerSession server;
     for (const auto& c : cases) {
@@ -184,6 +187,11 @@ TEST(ClapCheck, ASecondInstanceRefusedAndAHundredThousandParametersAreToldNotHun
     const std::vector<std::string> problems = Problems(single);
     ASSERT_FALSE(problems.empty());
     EXPECT_EQ("it made no instance: ", problems[0].substr(0, 21)) << problems[0];
+
+    // nothing saved and nothing taken back: a warning, no problem
+    const std::vector<std::string> empty = server.Ask(CheckRequest("check_faults", "com.heliodrum.test.empty-state"));
+    EXPECT_EQ(std::vector<std::string>{}, Problems(empty));
+    EXPECT_NE(std::string::npos, Joined(ReportOf(empty)).find("it saves an empty state and refuses to load it back"));
 
     const std::vector<std::string> many =
         server.Ask(CheckRequest("check_faults", "com.heliodrum.test.hundred-thousand-params"));

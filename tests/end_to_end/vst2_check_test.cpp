@@ -97,6 +97,14 @@ TEST(Vst2Check, EachFaultIsNamedWithItsStageAndTheServerGoesOn) {
         {"check_nan_at_maximum", "automation",
          "first in automation, block 10 (64 frames), after \\\"Mix\\\" (id 2) was set to 1 (its maximum)"},
         {"check_nan_offline", "offline", "first in offline, block 1 (512 frames)"},
+        // state differences told apart by kind
+        {"check_state_unset_bytes", "state",
+         "the state a fresh instance gave back differs from the state it was given, first at byte 16 (20 bytes "
+         "given, 20 given back): its default state differs between instances too (first at byte 16): bytes it never "
+         "set"},
+        {"check_state_late", "state",
+         "the restored state takes effect only once it processes: saved before that, it differs from the state it "
+         "was given, first at byte 10 (16 bytes given, 16 given back)"},
     };
     auto server = std::make_unique<CServerSession>();
     for (const SProblemCase& c : cases) {
@@ -230,6 +238,20 @@ TEST(Vst2Check, ACrashInAnyStageEndsTheServerWithADumpThatSaysWhere) {
         ASSERT_EQ(1u, dumps.size());
         EXPECT_TRUE(HoldsUtf16(*dumps.begin(), c.place));
     }
+}
+
+// Values that snap to their steps when loaded settle after one load: a
+// warning, and the check passes.
+TEST(Vst2Check, AStateThatSettlesAfterOneLoadIsAWarningNotAProblem) {
+    CServerSession server;
+    const std::vector<std::string> answer = server.Ask(CheckRequest("check_state_snaps"));
+    EXPECT_TRUE(Problems(answer).empty()) << Problems(answer).front();
+    const std::vector<std::string> warnings = ListLines(answer, pipe_protocol::kCheckWarningsOpen);
+    ASSERT_EQ(1u, warnings.size());
+    EXPECT_EQ(0u, warnings[0].find("its state settles after one load: the values come back snapped to their "
+                                   "parameters' steps, first at byte 8 (16 bytes given, 16 given back)"))
+        << warnings[0];
+    EXPECT_EQ("false", Field(answer, "stateRoundTrip"));
 }
 
 // What a plug-in does on the audio thread is a fact, not a failure: the

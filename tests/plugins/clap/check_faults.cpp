@@ -53,4 +53,7 @@ void DescribeTestClapModule(STestClapModule& module) {
     AddFaulty(module, "com.heliodrum.test.one-instance-only", "One Instance Only", ETestClapFault::kOneInstanceOnly);
     AddFaulty(module, "com.heliodrum.test.hundred-thousand-params", "Hundred Thousand Params", ETestClapFault::kNone)
         .params = 100000;
+    AddFaulty(module, "com.heliodrum.test.empty-state", "Empty State", ETestClapFault::kEmptyState);
+    AddFaulty(module, "com.heliodrum.test.rescans-on-audio-thread", "Rescans On Audio Thread",
+              ETestClapFault::kRescansOnAudioThread);
 }

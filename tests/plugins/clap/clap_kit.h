@@ -65,6 +65,8 @@ enum class ETestClapFault {
     kSenselessRange,        // "Drive" goes from 1 down to 0
     kCountChangesWhenActive,  // one parameter more while active than before
     kOneInstanceOnly,       // create_plugin answers null while an instance of it lives
+    kEmptyState,            // save writes nothing; load of nothing answers false
+    kRescansOnAudioThread,  // process calls the host's params.rescan (main thread only) and request_restart (any thread)
 };
 
 // What the kit's editor paints: a green field, a light band, a purple square.

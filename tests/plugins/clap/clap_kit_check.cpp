@@ -349,6 +349,12 @@ clap_process_status CLAP_ABI Process(const clap_plugin* plugin, const clap_proce
         return CLAP_PROCESS_ERROR;
     }
     Fault(instance, *process);
+    if (description.fault == ETestClapFault::kRescansOnAudioThread) {
+        // one call CLAP allows on any thread, one it allows only on the main thread
+        instance.host->request_restart(instance.host);
+        const auto* params = HostExtension<clap_host_params>(instance.host, CLAP_EXT_PARAMS);
+        if (params && params->rescan) params->rescan(instance.host, CLAP_PARAM_RESCAN_VALUES);
+    }
     return CLAP_PROCESS_CONTINUE;
 }
 
@@ -613,6 +619,7 @@ bool CLAP_ABI StateSave(const clap_plugin* plugin, const clap_ostream* stream) {
     if (!stream || !stream->write) return Complain(instance, "state save without a stream");
     switch (instance.description->fault) {
         case ETestClapFault::kSaveFails: return false;
+        case ETestClapFault::kEmptyState: return true;  // nothing to keep
         case ETestClapFault::kSaveGigabytes: {
             // zeros, and not in the module's file
             static uint8_t megabyte[1 << 20];
@@ -638,6 +645,7 @@ bool CLAP_ABI StateLoad(const clap_plugin* plugin, const clap_istream* stream) {
     if (!OnMainThread(instance, "state load")) return false;
     if (!stream || !stream->read) return Complain(instance, "state load without a stream");
     if (instance.description->fault == ETestClapFault::kLoadFaults) TestClapWriteThroughNull();
+    if (instance.description->fault == ETestClapFault::kEmptyState) return false;  // nothing is no state of its
     // to the stream's end, in pieces of 1000 bytes: a stream must give all of it
     static uint8_t bytes[kStateBytes + 1000];
     uint32_t size = 0;

@@ -30,6 +30,9 @@ constexpr uint32_t kChunkMagic = 0x43686B31;  // 'Chk1'
 struct SChunk {
     uint32_t magic;
     float values[kParameters];
+#if CHECK_EFFECT_FAULT == FAULT_STATE_UNSET_BYTES
+    uint32_t neverSet;  // what the instance's memory held: no two instances agree
+#endif
 };
 
 // The taps of the filter a real-work build runs over its input.
@@ -48,6 +51,8 @@ struct SInstance {
     SCheckEditor editor;
     DWORD creatingThread;
     bool madeBesideAnother;  // another instance lived when this one was made
+    SChunk pending;          // a chunk set but not yet taken (FAULT_STATE_LATE)
+    bool hasPending;
 };
 
 // Instances alive in the module.
@@ -113,8 +118,17 @@ VstIntPtr VSTCALLBACK Dispatch(AEffect* effect, int32_t opcode, int32_t index, V
 #if CHECK_EFFECT_FAULT == FAULT_SET_CHUNK_CRASHES
             WriteThroughNull();
 #endif
-            if (value == sizeof(SChunk) && ptr && static_cast<const SChunk*>(ptr)->magic == kChunkMagic)
-                std::memcpy(&self->chunk, ptr, sizeof(SChunk));
+            if (value == sizeof(SChunk) && ptr && static_cast<const SChunk*>(ptr)->magic == kChunkMagic) {
+#if CHECK_EFFECT_FAULT == FAULT_STATE_LATE
+                std::memcpy(&self->pending, ptr, sizeof(SChunk));
+                self->hasPending = true;
+#else
+                std::memcpy(self->chunk.values, static_cast<const SChunk*>(ptr)->values, sizeof self->chunk.values);
+#endif
+#if CHECK_EFFECT_FAULT == FAULT_STATE_SNAPS
+                for (float& kept : self->chunk.values) kept = std::floor(kept * 4.0f + 0.5f) / 4.0f;
+#endif
+            }
             return 1;
         case effProcessEvents: {
             const auto* events = static_cast<const VstEvents*>(ptr);
@@ -161,6 +175,15 @@ template <typename TSample>
 void Process(AEffect* effect, TSample** inputs, TSample** outputs, int32_t frames) {
     SInstance* self = InstanceOf(effect);
     ++self->blocks;
+#if CHECK_EFFECT_FAULT == FAULT_STATE_LATE
+    // its start-up preset, taken at the first block, as some plug-ins load
+    // theirs: what a host saves then is no fresh instance's default
+    if (self->blocks == 1) self->chunk.values[1] = 0.75f;
+#endif
+    if (self->hasPending) {
+        std::memcpy(self->chunk.values, self->pending.values, sizeof self->chunk.values);
+        self->hasPending = false;
+    }
     // a plug-in that settles its latency only once it runs, as some do
 #if CHECK_EFFECT_FAULT == FAULT_NEGATIVE_LATENCY
     effect->initialDelay = -5;
@@ -253,7 +276,14 @@ extern "C" __declspec(dllexport) AEffect* __cdecl VSTPluginMain(audioMasterCallb
     self->host = host;
     self->creatingThread = GetCurrentThreadId();
     self->madeBesideAnother = InterlockedIncrement(&g_liveInstances) > 1;
-    self->chunk = {kChunkMagic, {1.0f, 0.5f, 0.25f}};
+    self->chunk.magic = kChunkMagic;
+    self->chunk.values[0] = 1.0f;
+    self->chunk.values[1] = CHECK_EFFECT_FAULT == FAULT_STATE_SNAPS ? 0.3f : 0.5f;
+    self->chunk.values[2] = 0.25f;
+#if CHECK_EFFECT_FAULT == FAULT_STATE_UNSET_BYTES
+    static volatile LONG made = 0;
+    self->chunk.neverSet = static_cast<uint32_t>(InterlockedIncrement(&made)) * 0x01010101u;
+#endif
     self->sampleRate = 48000;
     AEffect& effect = self->effect;
     effect.magic = kEffectMagic;

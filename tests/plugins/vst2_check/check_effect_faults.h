@@ -34,6 +34,14 @@
 // no fault: it writes through null when it is processed on the thread that
 // made it, as no host does
 #define FAULT_NEEDS_AUDIO_THREAD 22
+// its chunk carries a word it never sets, different in every instance, that
+// effSetChunk does not restore
+#define FAULT_STATE_UNSET_BYTES 23
+// effSetChunk keeps the values aside and takes them at the next process call;
+// its first block sets "Tone" to 0.75 (a start-up preset)
+#define FAULT_STATE_LATE 24
+// "Tone" starts at 0.3 and effSetChunk snaps every value to a step of 0.25
+#define FAULT_STATE_SNAPS 25
 
 #ifndef CHECK_EFFECT_FAULT
 #define CHECK_EFFECT_FAULT FAULT_NONE
