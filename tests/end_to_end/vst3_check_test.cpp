@@ -128,6 +128,11 @@ TEST(Vst3Check, EachHostilePluginIsToldInWordsAtItsStage) {
          "its output held samples that are not finite (NaN or infinity), first in automation, block 2 (64 frames), "
          "after \"Knob\" (id 0) was set to 1 (its maximum)",
          true},
+        // an offer of 64-bit samples its set-up then refuses: a problem, and the course goes on
+        {"vst3_check_refuses_64_bit", 14, "precision",
+         "it refused to start at 48000 Hz with blocks of up to 512 frames, 64-bit samples: setupProcessing answered "
+         "0x00000001 (kResultFalse)",
+         true},
         {"vst3_check_nan_offline", 13, "offline",
          "its output held samples that are not finite (NaN or infinity), first in offline, block 1 (512 frames)", true},
     };

@@ -36,6 +36,7 @@ enum class ETestVst3Fault : int32_t {
     // of its processing as a host runs it:
     kNanAtMaximum = 12,  // a NaN in every block after parameter 0 was set to 1 (its maximum)
     kNanOffline = 13,    // a NaN in every block processed in kOffline mode
+    kRefuses64BitSetup = 14,  // canProcessSampleSize(kSample64) says yes, setupProcessing refuses it
 };
 
 // What an audio class does once a host runs it: a component that is also an

@@ -144,6 +144,7 @@ public:
         return kResultTrue;
     }
     tresult VST3_API canProcessSampleSize(int32 symbolicSampleSize) override {
+        if (m_audio.fault == ETestVst3Fault::kRefuses64BitSetup && symbolicSampleSize == kSample64) return kResultTrue;
         return symbolicSampleSize == kSample32 ? kResultTrue : kResultFalse;
     }
     uint32 VST3_API getLatencySamples() override {
