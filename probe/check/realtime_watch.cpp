@@ -113,6 +113,9 @@ enum EWatched : int32_t {
 };
 
 void* g_originals[kWatchedCount] = {};
+// Whether this check has patched a slot for the stand-in (its original is then
+// this check's).
+bool g_originalTaken[kWatchedCount] = {};
 
 #define HELIODRUM_STAND_IN(id, kind, type, convention, parameters, arguments)                    \
     type convention StandIn##id parameters {                                                     \
@@ -185,10 +188,11 @@ bool Patch(void** slot, const SWatchedName& watched) {
     void* const original = *slot;
     // one original per stand-in: a second import of the same name from
     // another library stays as it is
-    if (g_originals[watched.id] && g_originals[watched.id] != original) return false;
+    if (g_originalTaken[watched.id] && g_originals[watched.id] != original) return false;
     DWORD before = 0;
     if (!VirtualProtect(slot, sizeof(void*), PAGE_READWRITE, &before)) return false;
     g_originals[watched.id] = original;
+    g_originalTaken[watched.id] = true;
     *slot = watched.standIn;
     DWORD ignored = 0;
     VirtualProtect(slot, sizeof(void*), before, &ignored);
@@ -266,7 +270,11 @@ CWideString FirstInWords(int k) {
 bool BeginRealtimeWatch(HMODULE module, DWORD audioThread) {
     g_watch = SWatch();
     g_patchedCount = 0;
-    for (void*& original : g_originals) original = nullptr;
+    // The originals of the last check are kept until this one's patches
+    // replace them: a thread of a module checked before (one that outlived
+    // its instances) may still be inside a stand-in it entered before its
+    // table was put back, about to call the original.
+    for (bool& taken : g_originalTaken) taken = false;
     if (!module) return false;
     g_watch.module = module;
     g_watch.base = reinterpret_cast<uintptr_t>(module);

@@ -12,6 +12,15 @@ fail() { echo "no display check: $*" >&2; exit 1; }
 
 . "$(dirname "${BASH_SOURCE[0]}")/scan_check_setup.sh" "$arch" "$bin"
 
+# A Wine program started without DISPLAY makes a desktop without a display,
+# and every later program of the same wineserver would share it: the scan runs
+# in a prefix and wineserver of its own (made once, beside the project's), so
+# the tests after it still have their display.
+own_prefix="$(dirname "$WINEPREFIX")/wine-prefix-no-display"
+HELIODRUM_WINEPREFIX=$own_prefix "$root/tools/setup.sh" >/dev/null 2>&1 || fail "cannot make the prefix $own_prefix"
+export WINEPREFIX=$own_prefix
+trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
+
 rm -rf "$work" && mkdir -p "$work/plugins" || fail "cannot use $work"
 cp "$bin/plugins/check_well_behaved.dll" "$bin/plugins/plain_effect.dll" "$work/plugins/" ||
   fail "missing a test plug-in"
