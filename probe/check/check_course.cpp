@@ -50,14 +50,8 @@ void RunRestartStage(CCheckRun& run, ICheckedInstance& instance) {
     instance.Stop();
     for (const SCheckSetup& setup : kRestartSetups) {
         if (!run.CanGoOn()) break;
-        if (!run.Start(instance, setup)) continue;
         const CWideString name = Format(L"restart at %i Hz", static_cast<int>(setup.sampleRate));
-        SRunPlan plan;
-        plan.name = name.Text();
-        plan.frames = CCheckRun::FramesOf(kRestartSeconds, setup);
-        run.Play(instance, setup, plan);
-        instance.Stop();
-        NoteRate(run.Record(), setup);
+        if (run.StartPlayStop(instance, setup, name.Text(), kRestartSeconds)) NoteRate(run.Record(), setup);
     }
 }
 
@@ -121,12 +115,7 @@ void RunStages(CCheckRun& run, const CWideString& picturePath) {
     run.Enter(ECheckStage::kState);
     instance = run.Create();
     if (!instance) return;
-    if (run.Start(*instance, kFirstSetup)) {
-        SRunPlan plan;
-        plan.name = L"state, before saving";
-        plan.frames = CCheckRun::FramesOf(kFactsSeconds, kFirstSetup);
-        run.Play(*instance, kFirstSetup, plan);
-        instance->Stop();
+    if (run.StartPlayStop(*instance, kFirstSetup, L"state, before saving", kFactsSeconds)) {
         RunStateStage(run, *instance);
         if (run.CanGoOn()) RunFactsStage(run, *instance, picturePath);
     }

@@ -224,6 +224,18 @@ void CCheckRun::PrepareInputs(int32_t frames, int64_t done, int64_t noiseEnds, b
     }
 }
 
+bool CCheckRun::StartPlayStop(ICheckedInstance& instance, const SCheckSetup& setup, const wchar_t* name,
+                              double seconds, int32_t fixedFrames) {
+    if (!Start(instance, setup)) return false;
+    SRunPlan plan;
+    plan.name = name;
+    plan.frames = FramesOf(seconds, setup);
+    plan.fixedFrames = fixedFrames;
+    Play(instance, setup, plan);
+    instance.Stop();
+    return true;
+}
+
 void CCheckRun::Play(ICheckedInstance& instance, const SCheckSetup& setup, const SRunPlan& plan) {
     ICheckedInstance* const instances[] = {&instance};
     PlayInTurn(instances, 1, setup, plan);

@@ -62,6 +62,11 @@ public:
     bool Start(ICheckedInstance& instance, const SCheckSetup& setup);
     // Plays the run on the audio thread, the main thread taking turns.
     void Play(ICheckedInstance& instance, const SCheckSetup& setup, const SRunPlan& plan);
+    // Starts `instance` at `setup`, plays `seconds` of it as the run `name`
+    // (blocks of `fixedFrames` each, 0: of changing size) and stops it; false
+    // when it did not start.
+    bool StartPlayStop(ICheckedInstance& instance, const SCheckSetup& setup, const wchar_t* name, double seconds,
+                       int32_t fixedFrames = 0);
     // Several instances in turn, block by block (the instances stage).
     void PlayInTurn(ICheckedInstance* const* instances, int32_t count, const SCheckSetup& setup,
                     const SRunPlan& plan);

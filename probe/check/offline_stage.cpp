@@ -13,11 +13,5 @@ void RunOfflineStage(CCheckRun& run, ICheckedInstance& instance) {
     run.Enter(ECheckStage::kOffline);
     SCheckSetup setup;
     setup.offline = true;
-    if (!run.Start(instance, setup)) return;
-    SRunPlan plan;
-    plan.name = L"offline";
-    plan.frames = CCheckRun::FramesOf(kOfflineSeconds, setup);
-    plan.fixedFrames = setup.maxFrames;
-    run.Play(instance, setup, plan);
-    instance.Stop();
+    run.StartPlayStop(instance, setup, L"offline", kOfflineSeconds, setup.maxFrames);
 }

@@ -16,10 +16,5 @@ void RunPrecisionStage(CCheckRun& run, ICheckedInstance& instance) {
     if (!offered) return;
     SCheckSetup setup;
     setup.samples64 = true;
-    if (!run.Start(instance, setup)) return;
-    SRunPlan plan;
-    plan.name = L"precision (64-bit samples)";
-    plan.frames = CCheckRun::FramesOf(kPrecisionSeconds, setup);
-    run.Play(instance, setup, plan);
-    instance.Stop();
+    run.StartPlayStop(instance, setup, L"precision (64-bit samples)", kPrecisionSeconds);
 }

@@ -98,13 +98,7 @@ void RunStateStage(CCheckRun& run, ICheckedInstance& instance) {
     }
 
     // a state that takes effect at the next process call
-    const SCheckSetup setup;
-    if (run.Start(*fresh, setup)) {
-        SRunPlan plan;
-        plan.name = L"state, the restored instance";
-        plan.frames = CCheckRun::FramesOf(kSettleSeconds, setup);
-        run.Play(*fresh, setup, plan);
-        fresh->Stop();
+    if (run.StartPlayStop(*fresh, SCheckSetup(), L"state, the restored instance", kSettleSeconds)) {
         CStateBytes processed;
         if (fresh->SaveState(processed, problem) && saved.FirstDifference(processed) < 0) {
             record.stateRoundTrip = ERoundTrip::kEqual;

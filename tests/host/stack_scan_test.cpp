@@ -43,6 +43,32 @@ TEST(StackScan, CodeAddressesOnTheStackFromTheStackPointerUp) {
 }
 
 
+// An x64 server's dump: its executable, ntdll and a plug-in.
+CDumpBuilder ServerDump() {
+    CDumpBuilder builder;
+    builder.architecture = kDumpArchitectureX64;
+    builder.modules = {{0x140000000, 0x40000, u"Z:\\bin\\ScanServer-x64.exe"},
+                       {0x170000000, 0x360000, u"C:\\windows\\system32\\ntdll.dll"},
+                       {0x10000000, 0x8000, u"Z:\\plugins\\plug.dll"}};
+    return builder;
+}
+
+// Gives `made` an x64 CONTEXT at `instruction` with its stack pointer at
+// `stackStart`, where `slots` are kept.
+void StandThread(uint64_t instruction, uint64_t stackStart, const std::vector<uint64_t>& slots,
+                 CDumpBuilder::SThread& made) {
+    std::vector<uint8_t> context(1232, 0);
+    for (int i = 0; i < 8; ++i) {
+        context[248 + i] = static_cast<uint8_t>(instruction >> (8 * i));  // Rip
+        context[152 + i] = static_cast<uint8_t>(stackStart >> (8 * i));   // Rsp
+    }
+    made.context = context;
+    made.stackStart = stackStart;
+    made.stack.clear();
+    for (uint64_t slot : slots)
+        for (int i = 0; i < 8; ++i) made.stack.push_back(static_cast<uint8_t>(slot >> (8 * i)));
+}
+
 // The hang diagnosis's choice of the waiting place, on a dump whose first
 // thread stands at `instruction` with `slots` on its stack.
 TEST(WaitingPlace, PrefersThePluginOverTheServerAndSystemModules) {
@@ -65,20 +91,9 @@ TEST(WaitingPlace, PrefersThePluginOverTheServerAndSystemModules) {
         {"a stack the dump does not keep is read live", ntdll, {ntdll + 8, 0x5000, plug}, {}, true, "plug.dll+0x1234"},
     };
     for (const auto& test : cases) {
-        CDumpBuilder builder;
-        builder.architecture = kDumpArchitectureX64;
-        builder.modules = {{0x140000000, 0x40000, u"Z:\\bin\\ScanServer-x64.exe"},
-                           {0x170000000, 0x360000, u"C:\\windows\\system32\\ntdll.dll"},
-                           {0x10000000, 0x8000, u"Z:\\plugins\\plug.dll"}};
-        std::vector<uint8_t> context(1232, 0);
-        for (int i = 0; i < 8; ++i) {
-            context[248 + i] = static_cast<uint8_t>(test.instruction >> (8 * i));  // Rip
-            context[152 + i] = static_cast<uint8_t>(uint64_t{0x220000} >> (8 * i));  // Rsp
-        }
-        builder.threads[0].context = context;
-        builder.threads[0].stackStart = 0x220000;
-        for (uint64_t slot : test.live ? std::vector<uint64_t>{0, 0} : test.slots)
-            for (int i = 0; i < 8; ++i) builder.threads[0].stack.push_back(static_cast<uint8_t>(slot >> (8 * i)));
+        CDumpBuilder builder = ServerDump();
+        StandThread(test.instruction, 0x220000, test.live ? std::vector<uint64_t>{0, 0} : test.slots,
+                    builder.threads[0]);
         if (test.live) builder.threads[0].stackStart = 0x5C2000;  // another range than the stack pointer's
         const std::vector<uint8_t> bytes = builder.Build();
         SMinidump dump;
@@ -104,18 +119,6 @@ TEST(WaitingPlace, PrefersThePluginOverTheServerAndSystemModules) {
 // it is in the plug-in's code.
 TEST(WaitingPlace, LooksAtTheChecksAudioThreadFirst) {
     const uint64_t exe = 0x140001000, ntdll = 0x170000100, plug = 0x10001234;
-    const auto thread = [](uint64_t instruction, uint64_t stackStart, std::vector<uint64_t> slots,
-                           CDumpBuilder::SThread& made) {
-        std::vector<uint8_t> context(1232, 0);
-        for (int i = 0; i < 8; ++i) {
-            context[248 + i] = static_cast<uint8_t>(instruction >> (8 * i));  // Rip
-            context[152 + i] = static_cast<uint8_t>(stackStart >> (8 * i));   // Rsp
-        }
-        made.context = context;
-        made.stackStart = stackStart;
-        for (uint64_t slot : slots)
-            for (int i = 0; i < 8; ++i) made.stack.push_back(static_cast<uint8_t>(slot >> (8 * i)));
-    };
     const struct {
         const char* what;
         uint64_t audioInstruction;
@@ -132,13 +135,9 @@ TEST(WaitingPlace, LooksAtTheChecksAudioThreadFirst) {
         {"an audio thread the dump does not hold", plug, {exe}, 300, "ScanServer-x64.exe+0x1000"},
     };
     for (const auto& test : cases) {
-        CDumpBuilder builder;
-        builder.architecture = kDumpArchitectureX64;
-        builder.modules = {{0x140000000, 0x40000, u"Z:\\bin\\ScanServer-x64.exe"},
-                           {0x170000000, 0x360000, u"C:\\windows\\system32\\ntdll.dll"},
-                           {0x10000000, 0x8000, u"Z:\\plugins\\plug.dll"}};
-        thread(ntdll, 0x220000, {ntdll + 8, exe}, builder.threads[0]);
-        thread(test.audioInstruction, 0x320000, test.audioSlots, builder.threads[1]);
+        CDumpBuilder builder = ServerDump();
+        StandThread(ntdll, 0x220000, {ntdll + 8, exe}, builder.threads[0]);
+        StandThread(test.audioInstruction, 0x320000, test.audioSlots, builder.threads[1]);
         const std::vector<uint8_t> bytes = builder.Build();
         SMinidump dump;
         std::string problem;
