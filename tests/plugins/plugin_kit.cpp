@@ -1,12 +1,15 @@
 #include "tests/plugins/plugin_kit.h"
 
 #include <cstring>
+#include <new>
 
 namespace {
 
 STestCallLog g_log;
 STestPlugin g_plugin;
-AEffect g_effect;
+// What marks an AEffect as one the kit made (its `object`): each entry-point
+// call makes one of its own, as real plug-ins do, and effClose frees it.
+char g_kitMark;
 audioMasterCallback g_host = nullptr;
 int32_t g_nextShell = 0;
 
@@ -86,13 +89,14 @@ VstIntPtr CommonAnswer(int32_t opcode, void* ptr) {
     }
 }
 
-VstIntPtr VSTCALLBACK Dispatcher(AEffect* /*effect*/, int32_t opcode, int32_t index, VstIntPtr value, void* ptr,
+VstIntPtr VSTCALLBACK Dispatcher(AEffect* effect, int32_t opcode, int32_t index, VstIntPtr value, void* ptr,
                                  float opt) {
     STestCall* call = BeginCall(kTestDispatcher, opcode, index, value, ptr, opt);
     if (call && opcode == effCanDo) CopyText(call->text, static_cast<const char*>(ptr));
     VstIntPtr answer = 0;
     if (!g_plugin.onDispatch || !g_plugin.onDispatch(opcode, ptr, answer)) answer = CommonAnswer(opcode, ptr);
     EndCall(call, answer);
+    if (opcode == effClose && effect && effect->object == &g_kitMark) delete effect;
     return answer;
 }
 
@@ -128,16 +132,22 @@ extern "C" AEffect* __cdecl TestPluginEntry(audioMasterCallback host) {
     g_plugin = STestPlugin();
     DescribeTestPlugin(g_plugin);
     g_nextShell = 0;
-    std::memset(&g_effect, 0, sizeof(g_effect));
-    g_effect.magic = g_plugin.magic;
-    g_effect.dispatcher = &Dispatcher;
-    g_effect.numPrograms = 1;
-    g_effect.numInputs = g_plugin.numInputs;
-    g_effect.numOutputs = g_plugin.numOutputs;
-    g_effect.flags = g_plugin.flags;
-    g_effect.uniqueID = g_plugin.uniqueID;
-    g_effect.version = 1;
-    AEffect* effect = g_plugin.onEntry ? g_plugin.onEntry(&g_effect) : &g_effect;
+    auto* made = new (std::nothrow) AEffect();
+    if (!made) {
+        EndCall(call, 0);
+        return nullptr;
+    }
+    made->magic = g_plugin.magic;
+    made->dispatcher = &Dispatcher;
+    made->numPrograms = 1;
+    made->numInputs = g_plugin.numInputs;
+    made->numOutputs = g_plugin.numOutputs;
+    made->flags = g_plugin.flags;
+    made->uniqueID = g_plugin.uniqueID;
+    made->version = 1;
+    made->object = &g_kitMark;
+    AEffect* effect = g_plugin.onEntry ? g_plugin.onEntry(made) : made;
+    if (effect != made) delete made;  // the plug-in answered with another, or none
     EndCall(call, reinterpret_cast<VstIntPtr>(effect));
     return effect;
 }
