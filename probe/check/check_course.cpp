@@ -132,7 +132,7 @@ void RunCheck(ICheckedPlugin& plugin, HMODULE module, const CWideString& picture
         return;
     }
     LogInfo(L"" PIPE_PROTOCOL_CHECK_AUDIO_THREAD "%i\n", static_cast<long long>(audio.Id()));
-    const bool watched = BeginRealtimeWatch(module, audio.Id());
+    BeginRealtimeWatch(module, audio.Id());
     {
         CCheckRun run(plugin, record, audio);
         RunStages(run, picturePath);
@@ -142,7 +142,6 @@ void RunCheck(ICheckedPlugin& plugin, HMODULE module, const CWideString& picture
     SetCrashPlace(nullptr);
     EndRealtimeWatch(record.realtime);
     plugin.AddHostCallProblems(record);
-    record.realtime.watched = watched;
 
     Sleep(kStragglerWaitMs);
     record.callsAfterLastInstance = plugin.CallsAfterLastInstance();

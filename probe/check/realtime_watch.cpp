@@ -14,6 +14,7 @@ constexpr int32_t kMostPatched = 256;
 
 struct SWatch {
     HMODULE module = nullptr;
+    bool watched = false;  // the module's import table was read and patched
     uintptr_t base = 0;
     uintptr_t size = 0;
     DWORD thread = 0;
@@ -279,7 +280,8 @@ bool BeginRealtimeWatch(HMODULE module, DWORD audioThread) {
     g_watch.module = module;
     g_watch.base = reinterpret_cast<uintptr_t>(module);
     g_watch.thread = audioThread;
-    return PatchImports();
+    g_watch.watched = PatchImports();
+    return g_watch.watched;
 }
 
 void EndRealtimeWatch(SRealtimeFact& fact) {
@@ -291,7 +293,7 @@ void EndRealtimeWatch(SRealtimeFact& fact) {
         VirtualProtect(g_patched[i].slot, sizeof(void*), before, &ignored);
     }
     g_patchedCount = 0;
-    fact.watched = g_watch.module != nullptr;
+    fact.watched = g_watch.watched;
     for (int k = 0; k < kRealtimeKinds; ++k) {
         fact.counts[k] = g_watch.counts[k];
         fact.first[k] = g_watch.counts[k] > 0 ? FirstInWords(k) : CWideString();

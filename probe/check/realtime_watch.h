@@ -13,7 +13,8 @@
 #include "probe/check/check_record.h"
 
 // Points `module`'s imports at the stand-ins, counting for `audioThread`.
-// False when its import table could not be read: then there is no fact.
+// False when its import table could not be read: then there is no fact
+// (EndRealtimeWatch says so, watched false).
 bool BeginRealtimeWatch(HMODULE module, DWORD audioThread);
 // Puts the import table back as it was and fills `fact` with what was seen.
 void EndRealtimeWatch(SRealtimeFact& fact);
