@@ -237,6 +237,83 @@ constexpr char kClapPortInPlacePair[] = ", \"inPlacePair\": ";
 constexpr char kClapPortDialects[] = ", \"supportedDialects\": ";
 constexpr char kClapPortPreferredDialect[] = ", \"preferredDialect\": ";
 
+// What a host's plug-in browser shows beside the plug-in itself. A VST 2 scan
+// that should also list the plug-in's programs: this prefix, then the scan
+// request (a path, or a shell's path, ">" and a sub-plug-in id). Its answer is
+// the scan's, with the browse block below added to the report before its
+// close; a request without the prefix keeps the report it always had.
+constexpr char kPresetsPrefix[] = "presets|";
+// The browse block: the last members of every VST3 and CLAP report and of a
+// VST 2 report asked with kPresetsPrefix, in this order, each list present
+// (empty when there is nothing to list):
+//     "presetCount":<every preset found; more than the items when capped>,
+//     "presets": [
+//           {"name": "...", "kind": "program" | "program-list" | "file" | "discovered",
+//            "group": "...", "location": "...", "loadKey": "...",
+//            "plugins": ["...", ...]},                      (one line each)
+//     ],
+//     "araFactories": [
+//           {"plugin": "...", "factoryId": "...", "name": "...", "vendor": "...",
+//            "version": "...", "url": "...", "generations": [<lowest>, <highest>]},  (one line each)
+//     ],
+//     "compatibility": {"source": "moduleinfo.json" | "IPluginCompatibility" | "", "json": "..."},
+//     "browseProblems": [
+//           "<a problem in words>",                      (one line each)
+//     ],
+// A preset item by kind:
+// - "program": a VST 2 program; group, location and load key empty.
+// - "program-list": a program of a VST3 program list; group is the list's
+//   name, location the unit's name, loadKey "<list id>:<program index>".
+// - "file": a .vstpreset file whose header names the class; group is the
+//   folder it lies in below the plug-in's preset folder (empty at its top),
+//   location the file's full path, name the file's name without ".vstpreset".
+// - "discovered": a preset a CLAP preset-discovery provider reported; group
+//   is the provider's name, location the file it came from (empty for presets
+//   inside the plug-in), loadKey the provider's key, plugins the CLAP plug-in
+//   ids it declared (other ABIs' ids as "<abi>:<id>").
+// Only "discovered" items have plugins; the others write an empty list.
+// At most kMostPresetItems items are written; presetCount keeps the true
+// count (a VST 2 plug-in's numPrograms, whatever it claims).
+// araFactories: what each ARA factory says of itself. "plugin" names the
+// plug-in it belongs to: for VST3 the ARA main factory class's name (which an
+// ARA plug-in gives its audio class too), for CLAP the plug-in id the ARA
+// factory names. Texts the factory leaves out are empty; generations are 0
+// when its struct does not reach them.
+// compatibility: a VST3 module request's "Compatibility" source, the text as
+// it stands (a JSON array for IPluginCompatibility, the whole moduleinfo.json
+// for the file), read by the host; empty source and text elsewhere.
+constexpr int32_t kMostPresetItems = 1000;
+constexpr char kLabelPresetCount[] = "  \"presetCount\":";
+constexpr char kPresetsOpen[] = "  \"presets\": [";
+constexpr char kPresetName[] = "{\"name\": ";
+constexpr char kPresetKind[] = ", \"kind\": ";
+constexpr char kPresetGroup[] = ", \"group\": ";
+constexpr char kPresetLocation[] = ", \"location\": ";
+constexpr char kPresetLoadKey[] = ", \"loadKey\": ";
+constexpr char kPresetPlugins[] = ", \"plugins\": [";
+constexpr char kPresetPluginSeparator[] = ", ";
+constexpr char kPresetClose[] = "]},";
+constexpr char kPresetKindProgram[] = "program";
+constexpr char kPresetKindProgramList[] = "program-list";
+constexpr char kPresetKindFile[] = "file";
+constexpr char kPresetKindDiscovered[] = "discovered";
+constexpr char kAraFactoriesOpen[] = "  \"araFactories\": [";
+constexpr char kAraPlugin[] = "{\"plugin\": ";
+constexpr char kAraFactoryId[] = ", \"factoryId\": ";
+constexpr char kAraName[] = ", \"name\": ";
+constexpr char kAraVendor[] = ", \"vendor\": ";
+constexpr char kAraVersion[] = ", \"version\": ";
+constexpr char kAraUrl[] = ", \"url\": ";
+constexpr char kAraGenerations[] = ", \"generations\": [";
+constexpr char kAraGenerationSeparator[] = ", ";
+constexpr char kAraClose[] = "]},";
+constexpr char kLabelCompatibility[] = "  \"compatibility\": {\"source\": ";
+constexpr char kCompatibilityJson[] = ", \"json\": ";
+constexpr char kCompatibilityClose[] = "},";
+constexpr char kCompatibilityModuleInfo[] = "moduleinfo.json";
+constexpr char kCompatibilityInterface[] = "IPluginCompatibility";
+constexpr char kBrowseProblemsOpen[] = "  \"browseProblems\": [";
+
 // A check (host to server): this prefix, then the text of a scan request for
 // one plug-in: a VST 2 module path (a shell's sub-plug-in with ">" and its
 // id), a VST3 module path with ">" and an audio class id, or a CLAP module
@@ -299,7 +376,11 @@ constexpr char kStageEditor[] = "editor";    // the editor opened in a window, p
 //     "realtimeFirst": [
 //           "<the first call of a kind, in words>",      (one line each)
 //     ],
+//     "editorGpu": true | false | null,                (null: no picture tried)
 //   }
+// editorGpu: the editor showed one colour only while an OpenGL or Direct3D
+// library was loaded in the server: it draws with the GPU, which gives no
+// picture under Wine; no picture is kept then.
 // Facts the check never reached are written as 0, false or null.
 constexpr char kFormatCheck[] = "check";
 constexpr char kLabelStage[] = "  \"stage\":     ";
@@ -327,5 +408,6 @@ constexpr char kRealtimeSleeps[] = ", \"sleeps\": ";
 constexpr char kRealtimeFiles[] = ", \"files\": ";
 constexpr char kRealtimeClose[] = "},";
 constexpr char kRealtimeFirstOpen[] = "  \"realtimeFirst\": [";
+constexpr char kLabelEditorGpu[] = "  \"editorGpu\": ";
 
 }  // namespace pipe_protocol
