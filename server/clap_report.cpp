@@ -2,6 +2,7 @@
 
 #include "probe/clap/clap_probe.h"
 #include "server/platform_name.h"
+#include "server/browse_report.h"
 #include "server/report_lines.h"
 #include "toolkit/log_channel.h"
 #include "toolkit/pipe_protocol.h"
@@ -87,5 +88,6 @@ void WriteClapReport(const CClapRecord& record) {
             if (record.notePorts[i]) WriteNotePort(*record.notePorts[i]);
         WriteReportLine(kListClose);
     }
+    WriteBrowseBlock(record.browse);
     WriteReportLine(kReportClose);
 }

@@ -36,7 +36,9 @@ SScanRequest SplitScanRequest(const CWideString& request) {
     parts.text = request;
     const wchar_t* text = request.Text();
     int32_t length = request.GetLength();
-    if (SkipPrefix(text, length, pipe_protocol::kCheckPrefix)) {
+    if (SkipPrefix(text, length, pipe_protocol::kPresetsPrefix)) {
+        parts.presets = true;
+    } else if (SkipPrefix(text, length, pipe_protocol::kCheckPrefix)) {
         parts.check = true;
     } else if (SkipPrefix(text, length, pipe_protocol::kCheckEditorPrefix)) {
         // the picture's path runs to the next "|", which no path holds; a

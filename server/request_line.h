@@ -24,6 +24,7 @@ CNarrowString ExtractRequestLine(char (&buffer)[kRequestBufferBytes], int32_t by
 struct SScanRequest {
     CWideString text;       // the whole request, as it was read (a check's prefix included)
     bool check = false;     // a check of one plug-in instead of a scan
+    bool presets = false;   // a scan asked with pipe_protocol::kPresetsPrefix
     CWideString picturePath;  // a check's editor picture file; absent: no editor stage
     CWideString path;       // everything before the first ">", used unchanged
     bool hasSubId = false;  // a ">" was there

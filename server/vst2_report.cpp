@@ -1,5 +1,6 @@
 #include "server/vst2_report.h"
 
+#include "server/browse_report.h"
 #include "server/json_escape.h"
 #include "server/platform_name.h"
 #include "server/report_lines.h"
@@ -8,7 +9,10 @@
 
 using namespace pipe_protocol;
 
-void WriteReport(const CPluginInfo& info) {
+namespace {
+
+// Every line of the report but its close.
+void WriteReportMembers(const CPluginInfo& info) {
     WriteReportLine(kReportOpen);
     LogResult(L"%S\"%.8X\",\n", kLabelId, info.id);
     WriteTextMember(kLabelName, info.name);
@@ -33,5 +37,17 @@ void WriteReport(const CPluginInfo& info) {
         }
         WriteReportLine(kShellsClose);
     }
+}
+
+}  // namespace
+
+void WriteReport(const CPluginInfo& info) {
+    WriteReportMembers(info);
+    WriteReportLine(kReportClose);
+}
+
+void WriteReportWithPresets(const CVst2PresetsRecord& record) {
+    WriteReportMembers(record);
+    WriteBrowseBlock(record.programs);
     WriteReportLine(kReportClose);
 }

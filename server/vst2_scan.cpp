@@ -17,26 +17,36 @@ namespace {
 
 struct SVst2Scan {
     using Record = CPluginInfo;
-    explicit SVst2Scan(CPluginInfo& info) : record(info) {}
+    explicit SVst2Scan(CPluginInfo& info, CBrowseRecord* programRecord = nullptr)
+        : record(info), programs(programRecord) {}
 
     CPluginInfo& record;
+    CBrowseRecord* programs;  // where the programs go, when they were asked for
     int32_t shellId = 0;  // what the host callback answers to audioMasterCurrentId
 };
 
+// A scan that also lists the plug-in's programs.
+struct SVst2PresetsScan : SVst2Scan {
+    using Record = CVst2PresetsRecord;
+    explicit SVst2PresetsScan(CVst2PresetsRecord& presetsRecord) : SVst2Scan(presetsRecord, &presetsRecord.programs) {}
+};
+
 // Any text after ">" reads as some id (0 without digits): never refused.
-bool ReadShellId(const SScanRequest& request, SVst2Scan& scan) {
+template <typename TScan>
+bool ReadShellId(const SScanRequest& request, TScan& scan) {
     scan.shellId = ParseShellId(request.subIdText.Text());
     return true;
 }
 
-bool ProbeVst2Module(HMODULE module, const SScanRequest& request, SVst2Scan& scan) {
+template <typename TScan>
+bool ProbeVst2Module(HMODULE module, const SScanRequest& request, TScan& scan) {
     VS_FIXEDFILEINFO fileInfo;
     CWideString fileVersion;
     if (ReadFileVersion(request.path.Text(), fileInfo)) fileVersion = FormatFileVersion(fileInfo);
     InstallCrashDumpFilter();
 
     g_currentShellId = scan.shellId;
-    const bool probed = ProbePlugin(module, scan.record);
+    const bool probed = ProbePlugin(module, scan.record, scan.programs);
     g_currentShellId = 0;
     // a version the plug-in gave is never replaced
     if (scan.record.version.IsEmpty()) scan.record.version = fileVersion;
@@ -44,16 +54,25 @@ bool ProbeVst2Module(HMODULE module, const SScanRequest& request, SVst2Scan& sca
 }
 
 // A shell's sub-plug-ins are asked for one request each, by the same path.
-bool KeepsShell(const SVst2Scan& scan, bool reused) { return scan.record.shells.GetCount() > 0 || reused; }
+template <typename TScan>
+bool KeepsShell(const TScan& scan, bool reused) {
+    return scan.record.shells.GetCount() > 0 || reused;
+}
 
 const SFormatSteps<SVst2Scan> kVst2Steps = {
-    &ReadShellId,
+    &ReadShellId<SVst2Scan>,
     nullptr,  // a VST 2 module needs no call before its probe
-    &ProbeVst2Module,
-    &KeepsShell,
+    &ProbeVst2Module<SVst2Scan>,
+    &KeepsShell<SVst2Scan>,
     L"Keeping shell library loaded for now...\n",
     nullptr,  // nor one before it is freed
     &WriteReport,
+};
+
+const SFormatSteps<SVst2PresetsScan> kVst2PresetsSteps = {
+    &ReadShellId<SVst2PresetsScan>,      nullptr, &ProbeVst2Module<SVst2PresetsScan>,
+    &KeepsShell<SVst2PresetsScan>,       L"Keeping shell library loaded for now...\n",
+    nullptr,                             &WriteReportWithPresets,
 };
 
 struct SVst2Check {
@@ -90,7 +109,10 @@ const SFormatSteps<SVst2Check> kVst2CheckSteps = {
 
 void AnswerVst2Check(const SScanRequest& request) { AnswerScanRequest(request, kVst2CheckSteps); }
 
-void AnswerVst2Request(const SScanRequest& request) { AnswerScanRequest(request, kVst2Steps); }
+void AnswerVst2Request(const SScanRequest& request) {
+    if (request.presets) AnswerScanRequest(request, kVst2PresetsSteps);
+    else AnswerScanRequest(request, kVst2Steps);
+}
 
 bool ScanPlugin(const SScanRequest& request, CPluginInfo& info) {
     SVst2Scan scan(info);

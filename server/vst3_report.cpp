@@ -1,6 +1,7 @@
 #include "server/vst3_report.h"
 
 #include "server/platform_name.h"
+#include "server/browse_report.h"
 #include "server/report_lines.h"
 #include "toolkit/format.h"
 #include "toolkit/log_channel.h"
@@ -90,5 +91,6 @@ void WriteVst3Report(const CVst3Record& record) {
             if (record.buses[i]) WriteBus(*record.buses[i]);
         WriteReportLine(kListClose);
     }
+    WriteBrowseBlock(record.browse);
     WriteReportLine(kReportClose);
 }

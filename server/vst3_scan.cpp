@@ -53,7 +53,7 @@ bool InitLoadedModule(HMODULE module, const SScanRequest&, SVst3Scan& scan) {
 
 bool ProbeVst3Module(HMODULE module, const SScanRequest& request, SVst3Scan& scan) {
     if (!request.hasSubId) {
-        scan.keep = ListVst3Classes(module, scan.record);
+        scan.keep = ListVst3Classes(module, request.path, scan.record);
         return scan.keep;
     }
     const EVst3ClassOutcome outcome = ProbeVst3Class(module, scan.classId, scan.record);

@@ -5,7 +5,9 @@
 #include <initializer_list>
 #include <new>
 
+#include "probe/clap/clap_ara_factory.h"
 #include "probe/clap/clap_host.h"
+#include "probe/clap/clap_preset_discovery.h"
 #include "probe/plugin_call.h"
 #include "toolkit/format.h"
 #include "toolkit/log_channel.h"
@@ -289,6 +291,8 @@ bool ListClapPlugins(const clap_plugin_entry* entry, CClapRecord& record) {
         CClapDescriptor* copy = CopyDescriptor(*descriptor);
         if (copy && !record.plugins.Add(copy)) delete copy;
     }
+    DiscoverClapPresets(entry, record.browse);
+    ReadClapAraFactories(entry, record.browse);
     return true;
 }
 

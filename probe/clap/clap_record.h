@@ -6,6 +6,7 @@
 // turned to UTF-16; a text the plug-in left null stays absent.
 #include <cstdint>
 
+#include "probe/browse/browse_record.h"
 #include "probe/clap/clap_interface.h"
 #include "toolkit/owned_vector.h"
 #include "toolkit/shared_text.h"
@@ -59,4 +60,7 @@ struct CClapRecord {
     CClapDescriptorList plugins;
     CClapAudioPortList audioPorts;  // inputs first, then outputs, each in the plug-in's order
     CClapNotePortList notePorts;    // the same
+    // A module request's presets (its preset-discovery factory's) and ARA
+    // factories.
+    CBrowseRecord browse;
 };

@@ -5,6 +5,7 @@
 #include "probe/vst2/effect_call.h"
 #include "probe/vst2/host_callback.h"
 #include "probe/vst2/plugin_strings.h"
+#include "probe/vst2/program_names.h"
 #include "probe/vst2/shell_enumeration.h"
 #include "probe/vst2/vendor_version.h"
 #include "toolkit/log_channel.h"
@@ -71,7 +72,7 @@ void ExamineEffect(HMODULE module, AEffect* effect, CPluginInfo& info) {
 
 }  // namespace
 
-bool ProbePlugin(HMODULE module, CPluginInfo& info) {
+bool ProbePlugin(HMODULE module, CPluginInfo& info, CBrowseRecord* programs) {
     LogInfo(L"Looking for entry point in module %p\n", static_cast<const void*>(module));
     // a jBridge bootstrap would start a bridge process rather than a plug-in
     if (GetProcAddress(module, "JBridgeBootstrap")) {
@@ -98,6 +99,7 @@ bool ProbePlugin(HMODULE module, CPluginInfo& info) {
 
     ExamineEffect(module, effect, info);
     if (info.category == kPlugCategShell) EnumerateShell(effect, info.shells);
+    else if (programs) ReadProgramNames(effect, *programs);
 
     // the instance was never opened; a fault while it closes costs nothing of
     // what was found, so it is swallowed and the scan reports as usual

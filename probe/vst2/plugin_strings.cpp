@@ -44,15 +44,25 @@ char* PluginAnswerBuffer() {
     return buffer;
 }
 
-CWideString QueryPluginString(AEffect* effect, int32_t opcode, int32_t index) {
+bool QueryAnsweredPluginString(AEffect* effect, int32_t opcode, int32_t index, CWideString& text) {
     char* buffer = PluginAnswerBuffer();
     // without the memory for a buffer the plug-in cannot be asked
-    if (!buffer) return CWideString::From(L"");
+    if (!buffer) {
+        text = CWideString::From(L"");
+        return false;
+    }
     std::memset(buffer, 0, kPluginStringBytes);
-    // the answer carries nothing: some plug-ins answer 0 after writing their text
-    CallDispatcher(effect, opcode, index, 0, buffer, 0.0f);
+    const VstIntPtr answer = CallDispatcher(effect, opcode, index, 0, buffer, 0.0f);
     // never past the 512 bytes: the guard page follows them
-    return WidenBoundedBytes(buffer, kPluginStringBytes);
+    text = WidenBoundedBytes(buffer, kPluginStringBytes);
+    return answer != 0 || !text.IsEmpty();
+}
+
+CWideString QueryPluginString(AEffect* effect, int32_t opcode, int32_t index) {
+    // the answer carries nothing: some plug-ins answer 0 after writing their text
+    CWideString text;
+    QueryAnsweredPluginString(effect, opcode, index, text);
+    return text;
 }
 
 CWideString WidenPluginString(const char* text) { return WidenBytes(text); }

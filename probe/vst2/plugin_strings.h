@@ -27,5 +27,9 @@ char* PluginAnswerBuffer();
 // at 512 bytes, never read past the buffer.
 CWideString QueryPluginString(AEffect* effect, int32_t opcode, int32_t index = 0);
 
+// The same, telling whether the plug-in answered: it returned non-zero or
+// wrote a text (some plug-ins answer 0 after writing theirs).
+bool QueryAnsweredPluginString(AEffect* effect, int32_t opcode, int32_t index, CWideString& text);
+
 // The bytes up to the first NUL; null gives the absent text.
 CWideString WidenPluginString(const char* text);

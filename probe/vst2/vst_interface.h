@@ -108,6 +108,7 @@ constexpr int32_t effMainsChanged = 12;   // `value` 1 resumes, 0 suspends
 constexpr int32_t effGetChunk = 23;       // index 0: the whole bank; `ptr` receives the data's address
 constexpr int32_t effSetChunk = 24;       // `value` the size, `ptr` the data
 constexpr int32_t effProcessEvents = 25;  // `ptr` a VstEvents
+constexpr int32_t effGetProgramNameIndexed = 29;  // `index` the program; `ptr` receives its name; 1: answered
 constexpr int32_t effGetTailSize = 52;    // 0: not known, 1: no tail
 constexpr int32_t effEditGetRect = 13;    // `ptr` receives the address of the editor's ERect
 constexpr int32_t effEditOpen = 14;       // `ptr` the parent window (HWND)

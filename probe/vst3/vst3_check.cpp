@@ -68,13 +68,6 @@ struct SCheckHost {
     CVst3PlugFrame plugFrame{calls};
 };
 
-template <typename TInterface>
-void Query(FUnknown* object, const STuid& iid, CModuleObject<TInterface>& out) {
-    void* answer = nullptr;
-    const tresult result = CallPluginCode([&] { return object->queryInterface(iid.bytes, &answer); });
-    if (result == kResultOk && answer) out.Take(answer);
-}
-
 void AppendLength(CStateBytes& state, uint32_t length, bool& fits) {
     const uint8_t bytes[4] = {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
                               static_cast<uint8_t>(length >> 16), static_cast<uint8_t>(length >> 24)};
@@ -255,7 +248,7 @@ bool CVst3Instance::Create(CWideString& problem) {
     SCheckHost& host = m_plugin.Host();
     if (!CreateVst3Component(m_plugin.Factory(), m_plugin.ClassId(), host.context.Unknown(), m_component, problem))
         return false;
-    Query(m_component.Get(), kIAudioProcessorIid, m_processor);
+    QueryVst3Object(m_component.Get(), kIAudioProcessorIid, m_processor);
     if (!m_processor) {
         problem = CWideString::From(L"its component is no audio processor (it refuses IAudioProcessor)");
         return false;
@@ -273,7 +266,7 @@ bool CVst3Instance::Create(CWideString& problem) {
 // names the controller's class. A plug-in without one still processes: it has
 // no parameters and no editor then.
 void CVst3Instance::MakeController() {
-    Query(m_component.Get(), kIEditControllerIid, m_controller);
+    QueryVst3Object(m_component.Get(), kIEditControllerIid, m_controller);
     if (m_controller) {
         m_singleComponent = true;
         return;
@@ -309,8 +302,8 @@ void CVst3Instance::MakeController() {
 // each other (through messages our context makes).
 void CVst3Instance::Connect() {
     if (m_singleComponent) return;
-    Query(m_component.Get(), kIConnectionPointIid, m_componentPoint);
-    Query(m_controller.Get(), kIConnectionPointIid, m_controllerPoint);
+    QueryVst3Object(m_component.Get(), kIConnectionPointIid, m_componentPoint);
+    QueryVst3Object(m_controller.Get(), kIConnectionPointIid, m_controllerPoint);
     if (!m_componentPoint || !m_controllerPoint) {
         m_componentPoint.Reset();
         m_controllerPoint.Reset();

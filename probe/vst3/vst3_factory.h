@@ -27,6 +27,14 @@ TProc Vst3Export(HMODULE module, const char* name) {
     return reinterpret_cast<TProc>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
 
+// `out` holds the object's interface `iid` when it gives one.
+template <typename TInterface>
+void QueryVst3Object(vst3::FUnknown* object, const vst3::STuid& iid, CModuleObject<TInterface>& out) {
+    void* answer = nullptr;
+    const vst3::tresult result = CallPluginCode([&] { return object->queryInterface(iid.bytes, &answer); });
+    if (result == vst3::kResultOk && answer) out.Take(answer);
+}
+
 // A tresult the way Windows writes an HRESULT: "0x80004002".
 CWideString Vst3ResultText(vst3::tresult result);
 // The 32 digits of class_id.h.

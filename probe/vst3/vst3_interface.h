@@ -111,11 +111,18 @@ constexpr STuid kIPlugFrameIid = MakeTuid(0x367FAF01, 0xAFA94693, 0x8D4DA2A0, 0x
 // between their halves.
 constexpr STuid kIMessageIid = MakeTuid(0x936F033B, 0xC6C047DB, 0xBB0882F8, 0x13C1E613);
 constexpr STuid kIAttributeListIid = MakeTuid(0x1E5F0AEB, 0xCC7F4533, 0xA2544011, 0x38AD5EE4);
+// What a host's browser asks of a module beside its plug-ins: program lists
+// (an edit controller's), the classes an ARA plug-in and a compatibility
+// list come as.
+constexpr STuid kIUnitInfoIid = MakeTuid(0x3D4BD6B5, 0x913A4FD2, 0xA886E768, 0xA5EB92C1);
+constexpr STuid kIPluginCompatibilityIid = MakeTuid(0x4AFD4B6A, 0x35D7C240, 0xA5C31414, 0xFB7D15E6);
+constexpr STuid kAraIMainFactoryIid = MakeTuid(0xDB2A1669, 0xFAFD42A5, 0xA82F864F, 0x7B6872EA);
 
 // Class categories (PClassInfo::category).
 constexpr const char* kVstAudioEffectClass = "Audio Module Class";
 constexpr const char* kVstComponentControllerClass = "Component Controller Class";
 constexpr const char* kPluginCompatibilityClass = "Plugin Compatibility Class";
+constexpr const char* kAraMainFactoryClass = "ARA Main Factory Class";
 
 // Structure layout. Plug-ins are compiled with their structures packed to 8
 // bytes on 32-bit Windows and 16 on 64-bit; no member below is wider than 8
@@ -472,6 +479,20 @@ constexpr const char* kEditorViewType = "editor";
 constexpr const char* kPlatformTypeHwnd = "HWND";
 
 #if defined(_WIN32)
+// IUnitInfo's records.
+struct UnitInfo {
+    int32 id;
+    int32 parentUnitId;
+    String128 name;
+    int32 programListId;  // -1: none
+};
+
+struct ProgramListInfo {
+    int32 id;
+    String128 name;
+    int32 programCount;
+};
+
 #pragma pack(pop)
 #endif
 
@@ -768,6 +789,41 @@ public:
     virtual tresult VST3_API connect(IConnectionPoint* other) = 0;
     virtual tresult VST3_API disconnect(IConnectionPoint* other) = 0;
     virtual tresult VST3_API notify(IMessage* message) = 0;
+};
+
+// An edit controller's units and program lists.
+class IUnitInfo : public FUnknown {
+public:
+    virtual int32 VST3_API getUnitCount() = 0;
+    virtual tresult VST3_API getUnitInfo(int32 unitIndex, UnitInfo& info) = 0;
+    virtual int32 VST3_API getProgramListCount() = 0;
+    virtual tresult VST3_API getProgramListInfo(int32 listIndex, ProgramListInfo& info) = 0;
+    virtual tresult VST3_API getProgramName(int32 listId, int32 programIndex, String128 name) = 0;
+    // The rest of the interface, declared for its table's layout only.
+    virtual tresult VST3_API getProgramInfo(int32 listId, int32 programIndex, FIDString attributeId,
+                                            String128 attributeValue) = 0;
+    virtual tresult VST3_API hasProgramPitchNames(int32 listId, int32 programIndex) = 0;
+    virtual tresult VST3_API getProgramPitchName(int32 listId, int32 programIndex, int16_t midiPitch,
+                                                 String128 name) = 0;
+    virtual int32 VST3_API getSelectedUnit() = 0;
+    virtual tresult VST3_API selectUnit(int32 unitId) = 0;
+    virtual tresult VST3_API getUnitByBus(MediaType type, BusDirection dir, int32 busIndex, int32 channel,
+                                          int32& unitId) = 0;
+    virtual tresult VST3_API setUnitProgramData(int32 listOrUnitId, int32 programIndex, IBStream* data) = 0;
+};
+
+// A class of category kPluginCompatibilityClass: writes the module's
+// compatibility list, a UTF-8 JSON array, into the stream.
+class IPluginCompatibility : public FUnknown {
+public:
+    virtual tresult VST3_API getCompatibilityJSON(IBStream* stream) = 0;
+};
+
+// A class of category kAraMainFactoryClass: hands out the ARA factory
+// (probe/browse/ara_factory.h), valid while the object lives.
+class IAraMainFactory : public FUnknown {
+public:
+    virtual const void* VST3_API getFactory() = 0;
 };
 
 // Offered by the host context.

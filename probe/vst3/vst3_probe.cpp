@@ -6,6 +6,7 @@
 
 #include "probe/plugin_call.h"
 #include "probe/vst3/class_id.h"
+#include "probe/vst3/vst3_browse.h"
 #include "probe/vst3/vst3_factory.h"
 #include "probe/vst3/vst3_host_context.h"
 #include "probe/vst3/vst3_text.h"
@@ -88,7 +89,7 @@ void ExitVst3Module(HMODULE module) {
     CallPluginCode(exit);
 }
 
-bool ListVst3Classes(HMODULE module, CVst3Record& record) {
+bool ListVst3Classes(HMODULE module, const CWideString& modulePath, CVst3Record& record) {
     SVst3Factory factory;
     if (!OpenVst3Factory(module, Vst3HostContext(), factory, record.error)) return false;
     ReadVst3FactoryInfo(factory, record);
@@ -104,6 +105,7 @@ bool ListVst3Classes(HMODULE module, CVst3Record& record) {
         }
         AddClass(record, found);
     }
+    ReadVst3ModuleBrowse(factory, record.classes, modulePath, record.browse);
     return true;
 }
 
@@ -120,6 +122,7 @@ EVst3ClassOutcome ProbeVst3Class(HMODULE module, const TUID& classId, CVst3Recor
     }
     const bool isAudioClass = IsVst3AudioClass(*found);
     const CWideString category = found->category;
+    const CVst3Class& requested = *found;
     AddClass(record, found);
     // the component side only: a controller (or any other class) is never made
     if (!isAudioClass) {
@@ -133,6 +136,7 @@ EVst3ClassOutcome ProbeVst3Class(HMODULE module, const TUID& classId, CVst3Recor
     ReadController(component.Get(), record);
     for (MediaType type : {kAudio, kEvent})
         for (BusDirection direction : {kInput, kOutput}) ReadBuses(component.Get(), type, direction, record);
+    ReadVst3ClassBrowse(factory, component.Get(), requested, record.browse);
     LogInfo(L"Terminating the component...\n");
     CallPluginCode([&] { component->terminate(); });
     return EVst3ClassOutcome::kProbed;

@@ -23,9 +23,11 @@ bool InitVst3Module(HMODULE module, CVst3Record& record);
 // owed only after InitDll succeeded (or when there is no InitDll).
 void ExitVst3Module(HMODULE module);
 
-// Reads the factory's information and every class it registers into record.
+// Reads the factory's information and every class it registers into record,
+// with what a browser shows of the module (its ARA factories, its
+// compatibility list; the binary at `modulePath` tells where its bundle is).
 // False when the module gives no factory (no GetPluginFactory, or a null one).
-bool ListVst3Classes(HMODULE module, CVst3Record& record);
+bool ListVst3Classes(HMODULE module, const CWideString& modulePath, CVst3Record& record);
 
 enum class EVst3ClassOutcome {
     kProbed,         // the component was made, read and released

@@ -6,6 +6,7 @@
 // plug-in's, turned to UTF-16 and never read past the array they came in.
 #include <cstdint>
 
+#include "probe/browse/browse_record.h"
 #include "probe/vst3/class_id.h"
 #include "toolkit/owned_vector.h"
 #include "toolkit/shared_text.h"
@@ -48,4 +49,7 @@ struct CVst3Record {
     CVst3ClassList classes;  // in the factory's order, each id once
     CWideString controller;  // 32 digits, or empty when the component names none
     CVst3BusList buses;      // audio inputs, audio outputs, event inputs, event outputs
+    // A module request's ARA factories and compatibility text, a class
+    // request's presets.
+    CBrowseRecord browse;
 };
