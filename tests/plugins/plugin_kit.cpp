@@ -62,8 +62,12 @@ VstIntPtr NextShell(void* ptr) {
     return shell.id;
 }
 
-VstIntPtr CommonAnswer(int32_t opcode, void* ptr) {
+VstIntPtr CommonAnswer(int32_t opcode, int32_t index, void* ptr) {
     switch (opcode) {
+        case effGetProgramNameIndexed:
+            if (index < 0 || index >= g_plugin.programNameCount) return 0;
+            WriteString(ptr, g_plugin.programNames[index]);
+            return 1;
         case effClose:
             if (g_plugin.onClose) g_plugin.onClose();
             return 0;
@@ -94,7 +98,7 @@ VstIntPtr VSTCALLBACK Dispatcher(AEffect* effect, int32_t opcode, int32_t index,
     STestCall* call = BeginCall(kTestDispatcher, opcode, index, value, ptr, opt);
     if (call && opcode == effCanDo) CopyText(call->text, static_cast<const char*>(ptr));
     VstIntPtr answer = 0;
-    if (!g_plugin.onDispatch || !g_plugin.onDispatch(opcode, ptr, answer)) answer = CommonAnswer(opcode, ptr);
+    if (!g_plugin.onDispatch || !g_plugin.onDispatch(opcode, ptr, answer)) answer = CommonAnswer(opcode, index, ptr);
     EndCall(call, answer);
     if (opcode == effClose && effect && effect->object == &g_kitMark) delete effect;
     return answer;
@@ -139,7 +143,7 @@ extern "C" AEffect* __cdecl TestPluginEntry(audioMasterCallback host) {
     }
     made->magic = g_plugin.magic;
     made->dispatcher = &Dispatcher;
-    made->numPrograms = 1;
+    made->numPrograms = g_plugin.numPrograms;
     made->numInputs = g_plugin.numInputs;
     made->numOutputs = g_plugin.numOutputs;
     made->flags = g_plugin.flags;

@@ -31,6 +31,11 @@ struct STestPlugin {
     // any other capability is answered 0
     VstIntPtr canDo[4] = {-1, -1, -1, -1};
     VstIntPtr vendorVersion = 0;
+    // numPrograms, and the names effGetProgramNameIndexed gives (answered 1
+    // for an index below programNameCount, 0 without writing otherwise)
+    int32_t numPrograms = 1;
+    const char* const* programNames = nullptr;
+    int32_t programNameCount = 0;
     // answered in turn, then 0
     const STestShellEntry* shells = nullptr;
     int32_t shellCount = 0;

@@ -264,8 +264,11 @@ void CLAP_ABI TestClapDeinit() {
 const void* CLAP_ABI TestClapGetFactory(const char* factoryId) {
     RecordEvent(std::string("get_factory ") + (factoryId ? factoryId : "(null)"));
     if (g_initCount == 0 || !factoryId || !g_module.offersFactory) return nullptr;
-    return std::strcmp(factoryId, CLAP_PLUGIN_FACTORY_ID) == 0 ? &kFactory : nullptr;
+    if (std::strcmp(factoryId, CLAP_PLUGIN_FACTORY_ID) == 0) return &kFactory;
+    return g_module.otherFactory ? g_module.otherFactory(factoryId) : nullptr;
 }
+
+const char* TestClapModulePath() { return g_modulePath.c_str(); }
 
 // Only records when the module arrives and leaves; a null `reserved` on detach
 // means FreeLibrary, anything else the end of the process.

@@ -143,6 +143,9 @@ struct STestClapModule {
     uint32_t pluginCount = 0;
     // Runs first thing inside create_plugin, with the id asked for.
     void (*onCreate)(const char* pluginId) = nullptr;
+    // What get_factory answers (while initialised) for any id but the
+    // plug-in factory's; null: nothing.
+    const void* (*otherFactory)(const char* factoryId) = nullptr;
 
     // Adds a plug-in to the factory's list (no more than kTestClapMaxPlugins).
     STestClapPlugin& AddPlugin(const char* pluginId, const char* pluginName);
@@ -165,6 +168,9 @@ void GiveCheckTrimmings(STestClapPlugin& plugin);
 
 // A real access violation: a write through a null pointer the compiler cannot see.
 void TestClapWriteThroughNull();
+
+// The path the entry's init was given, UTF-8; empty before it.
+const char* TestClapModulePath();
 
 // The entry's functions, for clap_entry.cpp.
 bool CLAP_ABI TestClapInit(const char* pluginPath);

@@ -192,7 +192,8 @@ public:
         if (!description || description->createFails) return kNoInterface;
         FUnknown* made = description->audio            ? NewKitAudioComponent(*description)
                          : description->editController ? NewKitController(*description)
-                                                        : new (std::nothrow) CTestComponent(*description);
+                                                        : NewKitBrowseObject(*description);
+        if (!made) made = new (std::nothrow) CTestComponent(*description);
         if (!made) return kOutOfMemory;
         const tresult result = made->queryInterface(iid, obj);
         made->release();  // the caller's reference, if any, keeps it

@@ -73,6 +73,18 @@ struct STestVst3Audio {
 struct STestVst3Controller {
     bool editor = true;
     ETestVst3Fault fault = ETestVst3Fault::kNone;
+    // Offered as the controller's IUnitInfo when set: one unit using one
+    // program list.
+    const struct STestVst3ProgramList* programList = nullptr;
+};
+
+// A program list as IUnitInfo describes it.
+struct STestVst3ProgramList {
+    int32_t id = 0;
+    const char16_t* name = u"";
+    const char16_t* unitName = u"";
+    const char16_t* const* programs = nullptr;
+    int32_t programCount = 0;
 };
 
 // What the kit's editor paints: a blue field, an amber band, a red square.
@@ -106,6 +118,11 @@ struct STestVst3Class {
     // A controller class with parameters and an editor (null: a plain
     // IPluginBase).
     const STestVst3Controller* editController = nullptr;
+    // A class of category vst3::kPluginCompatibilityClass writes this text
+    // from getCompatibilityJSON; one of vst3::kAraMainFactoryClass hands out
+    // this record from getFactory.
+    const char* compatibilityJson = nullptr;
+    const void* araFactory = nullptr;
 };
 
 struct STestVst3Plugin {

@@ -26,7 +26,14 @@ bool ReadAll(IBStream* stream, void* bytes, int32 count) {
     return stream->read(bytes, count, &read) == kResultOk && read == count;
 }
 
-class CController final : public CVst3Counted<CController, IEditController, IConnectionPoint> {
+// At most 127 units and a terminator.
+void CopyUnits(String128 to, const char16_t* from) {
+    int32 i = 0;
+    for (; from && from[i] && i < 127; ++i) to[i] = from[i];
+    to[i] = 0;
+}
+
+class CController final : public CVst3Counted<CController, IEditController, IConnectionPoint, IUnitInfo> {
 public:
     explicit CController(const STestVst3Controller& description) : m_description(description) {
         ++KitCounters().controllersAlive;
@@ -40,12 +47,50 @@ public:
     tresult VST3_API queryInterface(const TUID iid, void** obj) override {
         IEditController* const controller = this;
         IConnectionPoint* const point = this;
+        IUnitInfo* const units = m_description.programList ? this : nullptr;
         return AnswerVst3Query(iid, obj,
                                {{kFUnknownIid, controller},
                                 {kIPluginBaseIid, controller},
                                 {kIEditControllerIid, controller},
-                                {kIConnectionPointIid, point}});
+                                {kIConnectionPointIid, point},
+                                {kIUnitInfoIid, units}});
     }
+
+    // One unit (id 1) using the one program list.
+    int32 VST3_API getUnitCount() override { return 1; }
+    tresult VST3_API getUnitInfo(int32 unitIndex, UnitInfo& info) override {
+        if (unitIndex != 0) return kInvalidArgument;
+        std::memset(&info, 0, sizeof(info));
+        info.id = 1;
+        CopyUnits(info.name, m_description.programList->unitName);
+        info.programListId = m_description.programList->id;
+        return kResultOk;
+    }
+    int32 VST3_API getProgramListCount() override { return 1; }
+    tresult VST3_API getProgramListInfo(int32 listIndex, ProgramListInfo& info) override {
+        if (listIndex != 0) return kInvalidArgument;
+        std::memset(&info, 0, sizeof(info));
+        info.id = m_description.programList->id;
+        CopyUnits(info.name, m_description.programList->name);
+        info.programCount = m_description.programList->programCount;
+        return kResultOk;
+    }
+    tresult VST3_API getProgramName(int32 listId, int32 programIndex, String128 name) override {
+        const STestVst3ProgramList& list = *m_description.programList;
+        if (listId != list.id || programIndex < 0 || programIndex >= list.programCount) return kInvalidArgument;
+        CopyUnits(name, list.programs[programIndex]);
+        return kResultOk;
+    }
+    tresult VST3_API getProgramInfo(int32, int32, FIDString, String128) override { return kNotImplemented; }
+    tresult VST3_API hasProgramPitchNames(int32, int32) override { return kResultFalse; }
+    tresult VST3_API getProgramPitchName(int32, int32, int16_t, String128) override { return kNotImplemented; }
+    int32 VST3_API getSelectedUnit() override { return 1; }
+    tresult VST3_API selectUnit(int32) override { return kResultOk; }
+    tresult VST3_API getUnitByBus(MediaType, BusDirection, int32, int32, int32& unitId) override {
+        unitId = 1;
+        return kResultOk;
+    }
+    tresult VST3_API setUnitProgramData(int32, int32, IBStream*) override { return kNotImplemented; }
 
     tresult VST3_API initialize(FUnknown* context) override {
         ++KitCounters().controllerInitializeCalls;

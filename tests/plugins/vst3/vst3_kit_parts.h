@@ -64,6 +64,9 @@ vst3::tresult ReadKitSettings(vst3::IBStream* stream, SKitSettings& settings);
 // STestVst3Class::audio and a controller class with editController.
 vst3::FUnknown* NewKitAudioComponent(const STestVst3Class& description);
 vst3::FUnknown* NewKitController(const STestVst3Class& description);
+// The objects of a compatibility class and an ARA main factory class; null
+// for any other class.
+vst3::FUnknown* NewKitBrowseObject(const STestVst3Class& description);
 // The editor view of such a controller (STestVst3Controller), with one
 // reference (the caller's); null when there was no memory for it.
 vst3::IPlugView* NewKitEditorView(ETestVst3Fault fault);
