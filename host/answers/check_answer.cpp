@@ -35,43 +35,33 @@ public:
             !TextMember(kLabelStage, found.stage))
             return false;
         if (!IsCheckStage(found.stage)) return FailAt(m_index - 1, "'" + found.stage + "' is no stage of a check");
-        if (!TextList(kCheckProblemsOpen, found.problems)) return false;
+        if (!TextList(kCheckProblemsOpen, kListClose, kMostListTexts, found.problems)) return false;
         return SampleRates(found.sampleRates) && NumberMember(kLabelLatency, found.latency) &&
                NumberMember(kLabelTail, found.tail) && NumberMember(kLabelParameters, found.parameters) &&
                BooleanMember(kLabelEditor, found.editor) && Picture(found) && EditorSize(found) && RoundTrip(found) &&
                BooleanMember(kLabelNonFinite, found.nonFinite) && Peak(found) &&
                Member(kLabelRealtimeFactor, [&](CReportLineReader& reader) { return reader.Real(found.realtimeFactor); }) &&
-               TextList(kCheckWarningsOpen, found.warnings) && Precision(found) &&
+               TextList(kCheckWarningsOpen, kListClose, kMostListTexts, found.warnings) && Precision(found) &&
                NumberMember(kLabelParametersAutomated, found.parametersAutomated) && Realtime(found.realtime) &&
-               TextList(kRealtimeFirstOpen, found.realtime.first) && Exactly(kReportClose) && AtEnd();
+               TextList(kRealtimeFirstOpen, kListClose, kMostListTexts, found.realtime.first) &&
+               EditorGpu(found) && Exactly(kReportClose) && AtEnd();
     }
 
 private:
-    // A list's opening line, one text a line, and its closing line.
-    bool TextList(const char* open, std::vector<std::string>& texts) {
-        if (!Exactly(open)) return false;
-        while (!Optional(kListClose)) {
-            if (texts.size() == kMostListTexts)
-                return FailAt(m_index, "more than " + std::to_string(kMostListTexts) + " texts in a list");
-            std::string text;
-            if (!Line([&](CReportLineReader& reader, std::string&) {
-                    return reader.Literal(kItemIndent) && reader.Text(text) && reader.Literal(",") && reader.End();
-                }))
-                return false;
-            texts.push_back(std::move(text));
-        }
-        return true;
-    }
+    bool Precision(SPluginCheck& found) { return MaybeBoolean(kLabelPrecision64, found.precision64); }
 
-    bool Precision(SPluginCheck& found) {
-        return Member(kLabelPrecision64, [&](CReportLineReader& reader) {
+    bool EditorGpu(SPluginCheck& found) { return MaybeBoolean(kLabelEditorGpu, found.editorGpu); }
+
+    // true, false or null, kept as 1, 0 or -1.
+    bool MaybeBoolean(const char* label, int& value) {
+        return Member(label, [&](CReportLineReader& reader) {
             if (reader.Optional("null")) {
-                found.precision64 = -1;
+                value = -1;
                 return true;
             }
-            bool offered = false;
-            if (!reader.Boolean(offered)) return false;
-            found.precision64 = offered ? 1 : 0;
+            bool said = false;
+            if (!reader.Boolean(said)) return false;
+            value = said ? 1 : 0;
             return true;
         });
     }

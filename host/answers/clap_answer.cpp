@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "host/answers/answer_lines.h"
-#include "host/answers/report_line_reader.h"
+#include "host/answers/browse_answer.h"
 #include "toolkit/pipe_protocol.h"
 
 namespace heliodrum {
@@ -42,11 +42,11 @@ bool Direction(CReportLineReader& reader, bool& isInput, std::string& problem) {
 
 // Walks the report's lines (their tags removed) from the first to the last;
 // each step reads one line exactly or fails, naming the line.
-class CClapReportReader : public CReportCursor {
+class CClapReportReader : public CBrowseCursor {
 public:
-    explicit CClapReportReader(const std::vector<std::string>& lines) : CReportCursor(lines) {}
+    explicit CClapReportReader(const std::vector<std::string>& lines) : CBrowseCursor(lines) {}
 
-    bool Read(json& report, bool& pluginAnswer) {
+    bool Read(json& report, bool& pluginAnswer, SBrowseBlock& browse) {
         std::string format, error, platform, version;
         if (!Exactly(kReportOpen) || !TextMember(kLabelFormat, format)) return false;
         if (format != kFormatClap)
@@ -87,7 +87,7 @@ public:
             report["plugins"] = std::move(plugins);
         }
 
-        return Exactly(kReportClose) && AtEnd();
+        return BrowseBlock(EBrowseOf::kClap, browse) && Exactly(kReportClose) && AtEnd();
     }
 
 private:
@@ -194,7 +194,7 @@ SFormatAnswer ParseClapAnswer(const std::vector<std::string>& lines) {
     CClapReportReader reader(reportLines);
     json report;
     bool pluginAnswer = false;
-    if (!reader.Read(report, pluginAnswer)) {
+    if (!reader.Read(report, pluginAnswer, answer.browse)) {
         answer.problem = reader.Problem();
         return answer;
     }

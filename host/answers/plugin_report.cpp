@@ -1,10 +1,10 @@
 #include "host/answers/plugin_report.h"
 
+#include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 #include "host/answers/answer_lines.h"
-#include "host/answers/report_line_reader.h"
+#include "host/answers/browse_answer.h"
 #include "toolkit/pipe_protocol.h"
 
 namespace heliodrum {
@@ -45,68 +45,55 @@ const SMember kMembers[] = {
     {kLabelSynthEdit, EValue::kBoolean, FieldOf<bool, &SPluginReport::synthEdit>},
 };
 
-bool ReadMember(const std::string& line, const SMember& member, SPluginReport& report, std::string& problem) {
-    CReportLineReader reader(line);
+bool ReadMember(CReportLineReader& reader, const SMember& member, SPluginReport& report) {
     void* field = member.field(report);
-    bool read = reader.Literal(member.label);
-    if (read) {
-        switch (member.kind) {
-            case EValue::kHexId:
-                read = reader.Literal("\"") && reader.HexId(*static_cast<uint32_t*>(field)) && reader.Literal("\"");
-                break;
-            case EValue::kText: read = reader.Text(*static_cast<std::string*>(field)); break;
-            case EValue::kInteger: read = reader.Integer(*static_cast<int32_t*>(field)); break;
-            case EValue::kBoolean: read = reader.Boolean(*static_cast<bool*>(field)); break;
-        }
+    if (!reader.Literal(member.label)) return false;
+    bool read = false;
+    switch (member.kind) {
+        case EValue::kHexId:
+            read = reader.Literal("\"") && reader.HexId(*static_cast<uint32_t*>(field)) && reader.Literal("\"");
+            break;
+        case EValue::kText: read = reader.Text(*static_cast<std::string*>(field)); break;
+        case EValue::kInteger: read = reader.Integer(*static_cast<int32_t*>(field)); break;
+        case EValue::kBoolean: read = reader.Boolean(*static_cast<bool*>(field)); break;
     }
-    read = read && reader.Literal(",") && reader.End();
-    if (!read) problem = reader.Problem();
-    return read;
+    return read && reader.Literal(",") && reader.End();
 }
 
-bool ReadShell(const std::string& line, SPluginReport& report, std::string& problem) {
-    CReportLineReader reader(line);
-    uint32_t id = 0;
-    std::string name;
-    if (reader.Literal(kShellIndent) && reader.Literal("\"") && reader.HexId(id) && reader.Literal("\": ") && reader.Text(name) &&
-        reader.Literal(",") && reader.End()) {
-        report.shells.emplace_back(id, std::move(name));
-        return true;
-    }
-    problem = reader.Problem();
-    return false;
-}
+// Walks the report's lines (their tags removed) from the first to the last;
+// each step reads one line exactly or fails, naming the line.
+class CVst2ReportReader : public CBrowseCursor {
+public:
+    explicit CVst2ReportReader(const std::vector<std::string>& lines) : CBrowseCursor(lines) {}
 
-// Reads the report's lines (their tags removed) into `report`.
-bool ReadReport(const std::vector<std::string>& lines, SPluginReport& report, std::string& problem) {
-    const size_t memberCount = sizeof kMembers / sizeof kMembers[0];
-    size_t index = 0;
-    auto fail = [&](const std::string& what) {
-        problem = "report line " + std::to_string(index + 1) + " '" + (index < lines.size() ? lines[index] : "") +
-                  "': " + what;
-        return false;
-    };
-    if (lines.empty() || lines[0] != kReportOpen) return fail("expected '{'");
-    for (index = 1; index <= memberCount; ++index) {
-        if (index >= lines.size()) return fail("the report ends early");
-        std::string what;
-        if (!ReadMember(lines[index], kMembers[index - 1], report, what)) return fail(what);
-    }
-    if (report.category == kShellCategory) {
-        if (index >= lines.size() || lines[index] != kShellsOpen) return fail("expected the shells block");
-        for (++index; index < lines.size() && lines[index] != kShellsClose; ++index) {
-            std::string what;
-            if (!ReadShell(lines[index], report, what)) return fail(what);
+    bool Read(SVst2Answer& answer) {
+        SPluginReport& report = answer.report;
+        if (!Exactly(kReportOpen)) return false;
+        for (const SMember& member : kMembers)
+            if (!Line([&](CReportLineReader& reader, std::string&) { return ReadMember(reader, member, report); }))
+                return false;
+        if (report.category == kShellCategory) {
+            if (!StartsWith(kShellsOpen)) return Fail("expected the shells block");
+            // a shell names as many sub-plug-ins as it likes: the verdict
+            // tells an endless list from a long one
+            if (!ItemList(kShellsOpen, kShellsClose, SIZE_MAX, report.shells,
+                          [](CReportLineReader& reader, std::pair<uint32_t, std::string>& shell, std::string&) {
+                              return reader.Literal(kShellIndent) && reader.Literal("\"") &&
+                                     reader.HexId(shell.first) && reader.Literal("\": ") &&
+                                     reader.Text(shell.second) && reader.Literal(",");
+                          }))
+                return false;
         }
-        if (index >= lines.size()) return fail("the shells block is not closed");
-        ++index;
+        if (answer.hasBrowse && !BrowseBlock(EBrowseOf::kVst2, answer.browse)) return false;
+        return Exactly(kReportClose) && AtEnd();
     }
-    if (index >= lines.size() || lines[index] != kReportClose) return fail("expected '}'");
-    if (index + 1 != lines.size()) {
-        ++index;
-        return fail("a line after the report's end");
-    }
-    return true;
+};
+
+// Whether the answer's request asked for the browse block: the first
+// progress line names the request as the server read it.
+bool AskedForBrowse(const std::vector<std::string>& info) {
+    const std::string asked = std::string(kScanningPlugin) + kPresetsPrefix;
+    return !info.empty() && info.front().compare(0, asked.size(), asked) == 0;
 }
 
 }  // namespace
@@ -121,7 +108,10 @@ SVst2Answer ParseVst2Answer(const std::vector<std::string>& lines) {
     SVst2Answer answer;
     std::vector<std::string> reportLines;
     if (!TakeAnswerLines(lines, answer, reportLines)) return answer;
-    answer.readable = ReadReport(reportLines, answer.report, answer.problem);
+    answer.hasBrowse = AskedForBrowse(answer.info);
+    CVst2ReportReader reader(reportLines);
+    answer.readable = reader.Read(answer);
+    if (!answer.readable) answer.problem = reader.Problem();
     return answer;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/answers/answer_lines.h"
+#include "host/answers/browse_answer.h"
 #include "toolkit/pipe_protocol.h"
 
 namespace heliodrum {
@@ -37,13 +38,19 @@ struct SVst2Answer {
     bool readable = false;
     std::string problem;  // why the answer could not be read
     SPluginReport report;
+    // The report ends with the browse block when the request asked for it
+    // (pipe_protocol::kPresetsPrefix), and only then.
+    bool hasBrowse = false;
+    SBrowseBlock browse;
     std::vector<std::string> info;    // progress lines, without their tags
     std::vector<std::string> warn;
     std::vector<std::string> errors;  // the error line of a failed scan
 };
 
 // Reads the lines of one VST 2 answer (the prompt excluded); see
-// SplitAnswerLines for how progress lines and the report mix.
+// SplitAnswerLines for how progress lines and the report mix. Whether the
+// report must end with the browse block follows from the request its first
+// progress line names.
 SVst2Answer ParseVst2Answer(const std::vector<std::string>& lines);
 
 // Eight upper-case hexadecimal digits, as the report writes ids.

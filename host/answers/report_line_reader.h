@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/pipe_protocol.h"
+
 namespace heliodrum {
 
 // The value of a hexadecimal digit, or -1; either case may be refused.
@@ -226,6 +228,7 @@ private:
 // the first problem is kept with the line it was found on.
 class CReportCursor {
 public:
+
     explicit CReportCursor(const std::vector<std::string>& lines) : m_lines(lines) {}
 
     const std::string& Problem() const { return m_problem; }
@@ -276,6 +279,31 @@ protected:
     bool TextMember(const char* label, std::string& value) {
         return Line([&](CReportLineReader& reader, std::string&) {
             return reader.Literal(label) && reader.Text(value) && reader.Literal(",") && reader.End();
+        });
+    }
+
+    // A list's opening line, one item a line (read whole by `read` from a
+    // reader of its own), and `close`; a server that sends more than `most`
+    // items is not believed.
+    template <typename TItem, typename TRead>
+    bool ItemList(const char* open, const char* close, size_t most, std::vector<TItem>& items, TRead read) {
+        if (!Exactly(open)) return false;
+        while (!Optional(close)) {
+            if (items.size() == most) return Fail("more than " + std::to_string(most) + " items in a list");
+            TItem item;
+            if (!Line([&](CReportLineReader& reader, std::string& problem) {
+                    return read(reader, item, problem) && reader.End();
+                }))
+                return false;
+            items.push_back(std::move(item));
+        }
+        return true;
+    }
+
+    // A list of texts, one a line, each followed by a comma.
+    bool TextList(const char* open, const char* close, size_t most, std::vector<std::string>& texts) {
+        return ItemList(open, close, most, texts, [](CReportLineReader& reader, std::string& text, std::string&) {
+            return reader.Literal(pipe_protocol::kItemIndent) && reader.Text(text) && reader.Literal(",");
         });
     }
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "host/answers/answer_lines.h"
-#include "host/answers/report_line_reader.h"
+#include "host/answers/browse_answer.h"
 #include "toolkit/pipe_protocol.h"
 
 namespace heliodrum {
@@ -61,11 +61,11 @@ bool EnumText(CReportLineReader& reader, const char* member, const char* first, 
 
 // Walks the report's lines (their tags removed) from the first to the last;
 // each step reads one line exactly or fails, naming the line.
-class CVst3ReportReader : public CReportCursor {
+class CVst3ReportReader : public CBrowseCursor {
 public:
-    explicit CVst3ReportReader(const std::vector<std::string>& lines) : CReportCursor(lines) {}
+    explicit CVst3ReportReader(const std::vector<std::string>& lines) : CBrowseCursor(lines) {}
 
-    bool Read(json& report, bool& classAnswer) {
+    bool Read(json& report, bool& classAnswer, SBrowseBlock& browse) {
         std::string format, error, platform, vendor, url, email;
         uint32_t flags = 0;
         if (!Exactly(kReportOpen) || !Format(format)) return false;
@@ -106,7 +106,8 @@ public:
             report["classes"] = std::move(classes);
         }
 
-        return Exactly(kReportClose) && AtEnd();
+        return BrowseBlock(classAnswer ? EBrowseOf::kVst3Class : EBrowseOf::kVst3Module, browse) &&
+               Exactly(kReportClose) && AtEnd();
     }
 
 private:
@@ -231,7 +232,7 @@ SFormatAnswer ParseVst3Answer(const std::vector<std::string>& lines) {
     CVst3ReportReader reader(reportLines);
     json report;
     bool classAnswer = false;
-    if (!reader.Read(report, classAnswer)) {
+    if (!reader.Read(report, classAnswer, answer.browse)) {
         answer.problem = reader.Problem();
         return answer;
     }

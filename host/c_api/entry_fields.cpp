@@ -14,6 +14,10 @@ std::string ReportText(const SPluginEntry& entry, const char* member) {
     return found != entry.formatReport.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
+std::string AraText(const SPluginEntry& entry, std::string SAraFactory::*text) {
+    return entry.ara == 1 && entry.araFactory ? (*entry.araFactory).*text : std::string();
+}
+
 }  // namespace
 
 std::string EntryField(const SPluginEntry& entry, EEntryField field) {
@@ -28,8 +32,39 @@ std::string EntryField(const SPluginEntry& entry, EEntryField field) {
         case EEntryField::kReason: return entry.reason;
         case EEntryField::kCheckStatus: return entry.check ? CheckStatusName(entry.check->status) : std::string();
         case EEntryField::kCheckRealtime: return entry.check ? RealtimeWarning(*entry.check) : std::string();
+        case EEntryField::kAraFactoryId: return AraText(entry, &SAraFactory::factoryId);
+        case EEntryField::kAraName: return AraText(entry, &SAraFactory::name);
+        case EEntryField::kAraVendor: return AraText(entry, &SAraFactory::vendor);
+        case EEntryField::kAraVersion: return AraText(entry, &SAraFactory::version);
+        case EEntryField::kAraUrl: return AraText(entry, &SAraFactory::url);
+        case EEntryField::kReplacedBy: return entry.replacedBy ? entry.replacedBy->classId : std::string();
     }
     return std::string();
 }
+
+size_t EntryListSize(const SPluginEntry& entry, EEntryList list) {
+    switch (list) {
+        case EEntryList::kReplaces: return entry.replaces.size();
+        case EEntryList::kBrowseProblems: return entry.browseProblems.size();
+        default: return entry.presets ? entry.presets->items.size() : 0;
+    }
+}
+
+std::string EntryListText(const SPluginEntry& entry, EEntryList list, size_t at) {
+    static const SPresets kNone;
+    const std::vector<SPresetItem>& presets = (entry.presets ? *entry.presets : kNone).items;
+    switch (list) {
+        case EEntryList::kReplaces: return entry.replaces.at(at);
+        case EEntryList::kBrowseProblems: return entry.browseProblems.at(at);
+        case EEntryList::kPresetName: return presets.at(at).name;
+        case EEntryList::kPresetKind: return presets.at(at).kind;
+        case EEntryList::kPresetGroup: return presets.at(at).group;
+        case EEntryList::kPresetLocation: return presets.at(at).location;
+        case EEntryList::kPresetLoadKey: return presets.at(at).loadKey;
+    }
+    return std::string();
+}
+
+int64_t EntryPresetCount(const SPluginEntry& entry) { return entry.presets ? entry.presets->count : -1; }
 
 }  // namespace heliodrum

@@ -17,7 +17,26 @@ enum class EEntryField {
     kSubId,
     kReason,
     kCheckStatus,
-    kCheckRealtime
+    kCheckRealtime,
+    // the ARA factory's texts, in the order of HELIODRUM_ARA_FACTORY_ID ...
+    kAraFactoryId,
+    kAraName,
+    kAraVendor,
+    kAraVersion,
+    kAraUrl,
+    kReplacedBy
+};
+
+// The lists of an entry whose texts the C interface hands out one by one.
+enum class EEntryList {
+    // each preset's texts, in the order of HELIODRUM_PRESET_NAME ...
+    kPresetName,
+    kPresetKind,
+    kPresetGroup,
+    kPresetLocation,
+    kPresetLoadKey,
+    kReplaces,
+    kBrowseProblems
 };
 
 // Name and vendor come from the entry's report: a VST 2 report's, or the
@@ -26,6 +45,17 @@ enum class EEntryField {
 // The check's status is "" for an entry never checked; its real-time
 // warning ("not real-time safe: allocates on the audio thread") "" for one
 // never checked or whose check saw nothing of the kind.
+// The ARA factory's texts are "" for an entry that is no ARA plug-in,
+// replacedBy "" for one that nothing replaces.
 std::string EntryField(const SPluginEntry& entry, EEntryField field);
+
+// How many texts the list holds (a preset's texts: how many presets are
+// listed), and the one at `at` (below that).
+size_t EntryListSize(const SPluginEntry& entry, EEntryList list);
+std::string EntryListText(const SPluginEntry& entry, EEntryList list, size_t at);
+
+// Every preset the entry's plug-in has (more than are listed when there were
+// too many to list); -1 when its answer told nothing of presets.
+int64_t EntryPresetCount(const SPluginEntry& entry);
 
 }  // namespace heliodrum

@@ -98,8 +98,12 @@ extern "C" {
    a check's "picture" and "editorSize", and its stage "editor"). 4: a check
    that runs a plug-in as a host does (the stages "automation", "precision",
    "offline" and "instances"; a check's "warnings", "precision64",
-   "parametersAutomated" and "realtime"; heliodrum_list_entry_check_realtime). */
-#define HELIODRUM_SCAN_INTERFACE_VERSION 4
+   "parametersAutomated" and "realtime"; heliodrum_list_entry_check_realtime).
+   5: what a host's plug-in browser shows (an entry's "presets", "ara",
+   "araFactory", "replaces", "replacedBy" and "browseProblems";
+   heliodrum_list_entry_preset_count and the getters after it; a check's
+   "editorGpu"). */
+#define HELIODRUM_SCAN_INTERFACE_VERSION 5
 
 /* Result codes. */
 #define HELIODRUM_SCAN_OK 0
@@ -318,7 +322,7 @@ HELIODRUM_SCAN_API(int32_t) heliodrum_list_entry_reason(const heliodrum_list* li
    ("status", "stage", "problems", "warnings", "sampleRates", "latency",
    "tail", "parameters", "editor", "stateRoundTrip", "nonFinite", "peakDb",
    "realtimeFactor", "precision64", "parametersAutomated", "realtime",
-   "seconds", and "dump", "crash", "hang", "windows" for a check that
+   "editorGpu" (interface version 5), "seconds", and "dump", "crash", "hang", "windows" for a check that
    crashed or hung), or "null" when it was never checked. */
 HELIODRUM_SCAN_API(int32_t) heliodrum_list_entry_check_status(const heliodrum_list* list, uint32_t index, char** text);
 HELIODRUM_SCAN_API(int32_t) heliodrum_list_entry_check_json(const heliodrum_list* list, uint32_t index, char** json);
@@ -329,6 +333,60 @@ HELIODRUM_SCAN_API(int32_t) heliodrum_list_entry_check_json(const heliodrum_list
    when it did none of these, or was never checked. A warning only: such a
    check still passes. */
 HELIODRUM_SCAN_API(int32_t) heliodrum_list_entry_check_realtime(const heliodrum_list* list, uint32_t index,
+                                                                char** text);
+
+/* What a host's plug-in browser shows beside the plug-in (interface version
+   5), as the list keeps it on the plug-in's own entry (a VST 2 module or
+   shell sub-plug-in, a VST3 class, a CLAP plug-in; host/README.md tells which
+   entry gets what). Every text is the plug-in's own: show it escaped. Like
+   the getters above, each returns HELIODRUM_SCAN_E_ARGUMENT for an index
+   (or item) past the end, and may be called from any thread.
+
+   The presets: `count` every preset the plug-in has, which may be more than
+   are listed (a list holds at most 1000); -1 when its scan told nothing of
+   presets (a list written before version 5, a failed scan). `item_count`
+   the presets listed; each listed preset's texts by `member`: */
+#define HELIODRUM_PRESET_NAME 0u
+#define HELIODRUM_PRESET_KIND 1u     /* "program", "program-list", "file", "discovered" */
+#define HELIODRUM_PRESET_GROUP 2u    /* the program list's name, the file's folder, the provider's name */
+#define HELIODRUM_PRESET_LOCATION 3u /* a VST3 program list's unit, a preset file's path */
+#define HELIODRUM_PRESET_LOAD_KEY 4u /* "<list id>:<program index>" of a VST3 program, a CLAP preset's key */
+/* (another member is refused with HELIODRUM_SCAN_E_ARGUMENT; a text the
+   preset does not have is ""). */
+HELIODRUM_SCAN_API(int32_t) heliodrum_list_entry_preset_count(const heliodrum_list* list, uint32_t index,
+                                                              int64_t* count);
+HELIODRUM_SCAN_API(int32_t) heliodrum_list_entry_preset_item_count(const heliodrum_list* list, uint32_t index,
+                                                                   uint32_t* count);
+HELIODRUM_SCAN_API(int32_t) heliodrum_list_entry_preset_item(const heliodrum_list* list, uint32_t index, uint32_t item,
+                                                             uint32_t member, char** text);
+/* Whether the plug-in is an ARA plug-in: `*ara` 1 or 0, -1 when not known
+   (VST 2 entries, modules' own entries, lists before version 5). Its ARA
+   factory's texts by `member` ("" for a plug-in that is none): */
+#define HELIODRUM_ARA_FACTORY_ID 0u
+#define HELIODRUM_ARA_FACTORY_NAME 1u
+#define HELIODRUM_ARA_FACTORY_VENDOR 2u
+#define HELIODRUM_ARA_FACTORY_VERSION 3u
+#define HELIODRUM_ARA_FACTORY_URL 4u
+HELIODRUM_SCAN_API(int32_t) heliodrum_list_entry_ara(const heliodrum_list* list, uint32_t index, int32_t* ara);
+HELIODRUM_SCAN_API(int32_t) heliodrum_list_entry_ara_factory(const heliodrum_list* list, uint32_t index,
+                                                             uint32_t member, char** text);
+/* The class ids (32 upper-case hexadecimal digits) a VST3 class says it
+   replaces: a VST 2 plug-in's, made from its unique id and name, or an older
+   VST3 class's. A project that names one may load this class instead. */
+HELIODRUM_SCAN_API(int32_t) heliodrum_list_entry_replaces_count(const heliodrum_list* list, uint32_t index,
+                                                               uint32_t* count);
+HELIODRUM_SCAN_API(int32_t) heliodrum_list_entry_replaces(const heliodrum_list* list, uint32_t index, uint32_t at,
+                                                          char** class_id);
+/* The class id of the VST3 class of the same list that replaces a VST 2
+   plug-in (its entry's "replacedBy" names its name and path), "" when none
+   does. Found over the whole list each time a scan saves it. */
+HELIODRUM_SCAN_API(int32_t) heliodrum_list_entry_replaced_by(const heliodrum_list* list, uint32_t index,
+                                                             char** class_id);
+/* What could not be read of the plug-in's presets, ARA factories or
+   compatibility, each in words. */
+HELIODRUM_SCAN_API(int32_t) heliodrum_list_entry_browse_problem_count(const heliodrum_list* list, uint32_t index,
+                                                                      uint32_t* count);
+HELIODRUM_SCAN_API(int32_t) heliodrum_list_entry_browse_problem(const heliodrum_list* list, uint32_t index, uint32_t at,
                                                                 char** text);
 
 #ifdef __cplusplus

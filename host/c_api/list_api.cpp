@@ -17,6 +17,7 @@ struct heliodrum_list {
 namespace {
 
 using heliodrum::EEntryField;
+using heliodrum::EEntryList;
 using heliodrum::Guarded;
 
 int32_t HandOutField(const heliodrum_list* list, uint32_t index, EEntryField field, char** text) {
@@ -28,6 +29,42 @@ int32_t HandOutField(const heliodrum_list* list, uint32_t index, EEntryField fie
 }
 
 uint32_t Count(size_t count) { return count > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(count); }
+
+// A number of an entry, given by `of`, into `*number`.
+template <typename TNumber, typename TOf>
+int32_t HandOutNumber(const heliodrum_list* list, uint32_t index, TNumber* number, TOf of) {
+    return Guarded(nullptr, [&] {
+        if (!list || !number || index >= list->entries.size()) return HELIODRUM_SCAN_E_ARGUMENT;
+        *number = of(list->entries[index]);
+        return HELIODRUM_SCAN_OK;
+    });
+}
+
+int32_t HandOutListSize(const heliodrum_list* list, uint32_t index, EEntryList which, uint32_t* count) {
+    return HandOutNumber(list, index, count, [which](const heliodrum::SPluginEntry& entry) {
+        return Count(heliodrum::EntryListSize(entry, which));
+    });
+}
+
+int32_t HandOutListText(const heliodrum_list* list, uint32_t index, EEntryList which, uint32_t at, char** text) {
+    heliodrum::ClearOut(text);
+    return Guarded(nullptr, [&] {
+        if (!list || !text || index >= list->entries.size()) return HELIODRUM_SCAN_E_ARGUMENT;
+        const heliodrum::SPluginEntry& entry = list->entries[index];
+        if (at >= heliodrum::EntryListSize(entry, which)) return HELIODRUM_SCAN_E_ARGUMENT;
+        return heliodrum::HandOut(heliodrum::EntryListText(entry, which, at), text);
+    });
+}
+
+// The member of a group of texts a host names by number (HELIODRUM_PRESET_...,
+// HELIODRUM_ARA_FACTORY_...), as the first of its kind and an offset; false
+// for a number past the group.
+template <typename TKind>
+bool MemberOf(TKind first, TKind last, uint32_t member, TKind& kind) {
+    if (member > static_cast<uint32_t>(last) - static_cast<uint32_t>(first)) return false;
+    kind = static_cast<TKind>(static_cast<uint32_t>(first) + member);
+    return true;
+}
 
 }  // namespace
 
@@ -131,6 +168,65 @@ int32_t HELIODRUM_SCAN_CALL heliodrum_list_entry_check_json(const heliodrum_list
         const nlohmann::json check = entry.check ? heliodrum::CheckToJson(*entry.check) : nlohmann::json(nullptr);
         return heliodrum::HandOut(check.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), json);
     });
+}
+
+int32_t HELIODRUM_SCAN_CALL heliodrum_list_entry_preset_count(const heliodrum_list* list, uint32_t index,
+                                                              int64_t* count) {
+    return HandOutNumber(list, index, count, heliodrum::EntryPresetCount);
+}
+
+int32_t HELIODRUM_SCAN_CALL heliodrum_list_entry_preset_item_count(const heliodrum_list* list, uint32_t index,
+                                                                   uint32_t* count) {
+    return HandOutListSize(list, index, EEntryList::kPresetName, count);
+}
+
+int32_t HELIODRUM_SCAN_CALL heliodrum_list_entry_preset_item(const heliodrum_list* list, uint32_t index, uint32_t item,
+                                                             uint32_t member, char** text) {
+    EEntryList which = EEntryList::kPresetName;
+    if (!MemberOf(EEntryList::kPresetName, EEntryList::kPresetLoadKey, member, which)) {
+        heliodrum::ClearOut(text);
+        return HELIODRUM_SCAN_E_ARGUMENT;
+    }
+    return HandOutListText(list, index, which, item, text);
+}
+
+int32_t HELIODRUM_SCAN_CALL heliodrum_list_entry_ara(const heliodrum_list* list, uint32_t index, int32_t* ara) {
+    return HandOutNumber(list, index, ara, [](const heliodrum::SPluginEntry& entry) { return int32_t(entry.ara); });
+}
+
+int32_t HELIODRUM_SCAN_CALL heliodrum_list_entry_ara_factory(const heliodrum_list* list, uint32_t index,
+                                                             uint32_t member, char** text) {
+    EEntryField field = EEntryField::kAraFactoryId;
+    if (!MemberOf(EEntryField::kAraFactoryId, EEntryField::kAraUrl, member, field)) {
+        heliodrum::ClearOut(text);
+        return HELIODRUM_SCAN_E_ARGUMENT;
+    }
+    return HandOutField(list, index, field, text);
+}
+
+int32_t HELIODRUM_SCAN_CALL heliodrum_list_entry_replaces_count(const heliodrum_list* list, uint32_t index,
+                                                               uint32_t* count) {
+    return HandOutListSize(list, index, EEntryList::kReplaces, count);
+}
+
+int32_t HELIODRUM_SCAN_CALL heliodrum_list_entry_replaces(const heliodrum_list* list, uint32_t index, uint32_t at,
+                                                          char** class_id) {
+    return HandOutListText(list, index, EEntryList::kReplaces, at, class_id);
+}
+
+int32_t HELIODRUM_SCAN_CALL heliodrum_list_entry_replaced_by(const heliodrum_list* list, uint32_t index,
+                                                             char** class_id) {
+    return HandOutField(list, index, EEntryField::kReplacedBy, class_id);
+}
+
+int32_t HELIODRUM_SCAN_CALL heliodrum_list_entry_browse_problem_count(const heliodrum_list* list, uint32_t index,
+                                                                      uint32_t* count) {
+    return HandOutListSize(list, index, EEntryList::kBrowseProblems, count);
+}
+
+int32_t HELIODRUM_SCAN_CALL heliodrum_list_entry_browse_problem(const heliodrum_list* list, uint32_t index, uint32_t at,
+                                                                char** text) {
+    return HandOutListText(list, index, EEntryList::kBrowseProblems, at, text);
 }
 
 }  // extern "C"

@@ -4,6 +4,7 @@
 
 #include "host/files_and_texts/file_presence.h"
 #include "host/files_and_texts/file_text.h"
+#include "host/list/plugin_replacement.h"
 #include "host/list/scan_plan.h"
 #include "host/files_and_texts/utf8_text.h"
 #include "toolkit/pipe_protocol.h"
@@ -184,6 +185,9 @@ bool ListFromModuleInfo(const SModuleFile& module, std::vector<SPluginEntry>& en
                                 {"factory", FactoryOf(info)},
                                 {"classes", classes}};
     moduleEntry.info.push_back("listed from the bundle's moduleinfo.json; the module was not loaded");
+    // what the bundle says its classes replace, as a module answer's
+    // compatibility says it; what cannot be read of it is the module's
+    const std::vector<SReplacement> replacements = ModuleInfoReplacements(info, moduleEntry.browseProblems);
     entries.push_back(moduleEntry);
     for (const Json& item : classes) {
         if (item["category"] != pipe_protocol::kVst3AudioModuleClass) continue;
@@ -198,6 +202,7 @@ bool ListFromModuleInfo(const SModuleFile& module, std::vector<SPluginEntry>& en
         entry.formatReport["fromModuleInfo"] = true;
         entry.formatReport["error"] = "";
         entry.info.push_back("listed from the bundle's moduleinfo.json; no bus figures without loading the module");
+        AddReplaced(replacements, entry.subId, entry.replaces);
         entries.push_back(entry);
     }
     return true;

@@ -36,6 +36,16 @@ Json RealtimeToJson(const SRealtimeUse& realtime) {
                 {"files", realtime.files}, {"first", realtime.first}};
 }
 
+// true, false or null as 1, 0 or -1; absent (a list from before the member)
+// is null.
+bool MaybeBooleanFromJson(const Json& json, const char* key, int& value) {
+    const auto found = json.find(key);
+    if (found == json.end() || found->is_null()) return true;
+    if (!found->is_boolean()) return false;
+    value = found->get<bool>() ? 1 : 0;
+    return true;
+}
+
 // Absent in lists from before the check watched the audio thread: not watched.
 bool RealtimeFromJson(const Json& json, SRealtimeUse& realtime) {
     realtime = SRealtimeUse();
@@ -102,6 +112,7 @@ Json CheckToJson(const SPluginCheck& check) {
         {"precision64", check.precision64 < 0 ? Json(nullptr) : Json(check.precision64 > 0)},
         {"parametersAutomated", check.parametersAutomated},
         {"realtime", RealtimeToJson(check.realtime)},
+        {"editorGpu", check.editorGpu < 0 ? Json(nullptr) : Json(check.editorGpu > 0)},
         {"seconds", check.seconds},
     };
     if (!check.picture.empty()) {
@@ -136,11 +147,9 @@ bool CheckFromJson(const Json& json, SPluginCheck& check) {
     check.peakDb = check.silent ? 0 : peak->get<double>();
     // absent from lists of checks that ran before these stages and facts
     if (json.contains("warnings") && !GetLines(json, "warnings", check.warnings)) return false;
-    const auto precision = json.find("precision64");
-    if (precision != json.end() && !precision->is_null()) {
-        if (!precision->is_boolean()) return false;
-        check.precision64 = precision->get<bool>() ? 1 : 0;
-    }
+    if (!MaybeBooleanFromJson(json, "precision64", check.precision64) ||
+        !MaybeBooleanFromJson(json, "editorGpu", check.editorGpu))
+        return false;
     if (json.contains("parametersAutomated") && !GetWholeNumber(json, "parametersAutomated", check.parametersAutomated))
         return false;
     if (!RealtimeFromJson(json, check.realtime)) return false;
@@ -162,8 +171,10 @@ bool CheckFromJson(const Json& json, SPluginCheck& check) {
 }
 
 bool OwesPicture(const SPluginCheck& check) {
-    // a passed check got past its editor: its picture may have been deleted since
-    return check.editor && check.picture.empty() &&
+    // a passed check got past its editor: its picture may have been deleted
+    // since; an editor that draws with the GPU gives none under Wine, however
+    // often it is asked
+    return check.editor && check.picture.empty() && check.editorGpu != 1 &&
            (check.status == ECheckStatus::kPassed ||
             (check.status == ECheckStatus::kFailed && check.stage != pipe_protocol::kStageEditor));
 }

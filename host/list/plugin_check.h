@@ -17,6 +17,7 @@
 //             "realtime": {"allocations": 12, "waits": 0, "sleeps": 0, "files": 0,
 //                          "first": ["allocation: HeapAlloc from synth.dll+0x1A2B in process, block 3 (...)"]}
 //                         | null (not watched),
+//             "editorGpu": true | false | null (no picture tried),
 //             "seconds": 2.31,
 //             "picture": "<PNG file of the editor>", "editorSize": [640, 480]
 //                        (only when the editor was pictured: the file lies beside the list),
@@ -87,6 +88,10 @@ struct SPluginCheck {
     int precision64 = -1;       // whether it offers 64-bit samples; -1: never asked
     int64_t parametersAutomated = 0;
     SRealtimeUse realtime;
+    // The editor showed one colour only while an OpenGL or Direct3D library
+    // was loaded: it draws with the GPU, which gives no picture under Wine, so
+    // none was kept. -1: no picture was tried.
+    int editorGpu = -1;
     double seconds = 0;         // the check's own time, from its request to its end
     std::string dump;           // a crashed check's dump
     nlohmann::json crash;       // null when there is nothing to say
@@ -108,7 +113,7 @@ bool CheckFromJson(const nlohmann::json& json, SPluginCheck& check);
 // that pictures editors would take: the plug-in has an editor, its check got
 // as far as opening it, and no picture is there (checked without pictures or
 // without a display, or the picture deleted since). An editor that would not
-// open, crashed or hung is not asked again.
+// open, crashed or hung is not asked again, nor one that draws with the GPU.
 bool OwesPicture(const SPluginCheck& check);
 
 // Whether an entry is one plug-in a server can check: its scan is ok and it

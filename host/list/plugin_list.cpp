@@ -113,6 +113,7 @@ Json EntryToJson(const SPluginEntry& entry) {
     json["modified"] = entry.modified;
     if (entry.missing) json["missing"] = true;
     if (entry.check) json["check"] = CheckToJson(*entry.check);
+    BrowseToJson(entry, json);
     return json;
 }
 
@@ -152,6 +153,9 @@ bool EntryFromJson(const Json& json, SPluginEntry& entry) {
     // plug-in is checked again when a scan asks for checks
     SPluginCheck check;
     if (json.contains("check") && CheckFromJson(json["check"], check)) entry.check = std::move(check);
+    // absent from lists written before plug-in browsers were served, and
+    // from entries whose answer carried no browse block
+    BrowseFromJson(json, entry);
     const auto report = json.find("report");
     if (report == json.end()) return false;
     entry.hasReport = !report->is_null();

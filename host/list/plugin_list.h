@@ -2,6 +2,7 @@
 // The plug-in list a host loads: one entry per module and per sub-plug-in of a
 // shell, read from and written to one JSON file.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "host/answers/format_answer.h"
 #include "host/answers/plugin_report.h"
 #include "host/discovery/module_format.h"
+#include "host/list/browse_facts.h"
 #include "host/list/plugin_check.h"
 
 namespace heliodrum {
@@ -87,6 +89,17 @@ struct SPluginEntry {
     // made. Kept with the module's size and time: a module whose file is
     // unchanged keeps it when scanned again.
     std::optional<SPluginCheck> check;
+    // What a plug-in browser shows of it (browse_facts.h): its presets, ARA,
+    // what it replaces or is replaced by, and what could not be read of these.
+    std::optional<SPresets> presets;
+    int ara = -1;  // 1, 0; -1: not known
+    std::optional<SAraFactory> araFactory;
+    std::vector<std::string> replaces;  // VST3 class ids, upper case
+    std::optional<SReplacedBy> replacedBy;
+    std::vector<std::string> browseProblems;
+    // A VST3 or CLAP module answer's part for its plug-ins' entries; not kept
+    // in the list.
+    std::shared_ptr<const SModuleBrowse> moduleBrowse;
 };
 
 // One entry as the list file holds it.

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "host/files_and_texts/utf8_text.h"
+#include "host/list/plugin_replacement.h"
 
 namespace heliodrum {
 
@@ -152,7 +153,11 @@ std::vector<SPluginEntry> MergeIntoCurrentList(const std::vector<SPluginEntry>& 
     for (const SPluginEntry& entry : plan.entries)
         if (found.count(ModuleKey(entry))) fresh.push_back(entry);
     fresh.insert(fresh.end(), results.begin(), results.end());
-    return MergeResults(std::move(kept), fresh);
+    std::vector<SPluginEntry> merged = MergeResults(std::move(kept), fresh);
+    // a VST3 plug-in scanned now may replace a VST 2 one listed long ago, and
+    // one gone since replaces nothing
+    LinkReplacements(merged);
+    return merged;
 }
 
 }  // namespace heliodrum

@@ -75,7 +75,8 @@ std::vector<SPluginEntry> MergeResults(std::vector<SPluginEntry> kept, const std
 // written it since this one began), without the modules this scan found gone,
 // with this scan's entries in place of their modules' old ones; entries kept
 // from elsewhere carry the missing mark the plan gave their modules, and
-// entries of modules found on disk none.
+// entries of modules found on disk none. Each VST 2 plug-in's replacedBy is
+// found afresh over the whole of it (plugin_replacement.h).
 std::vector<SPluginEntry> MergeIntoCurrentList(const std::vector<SPluginEntry>& current, const SScanPlan& plan,
                                               const std::vector<SPluginEntry>& results);
 

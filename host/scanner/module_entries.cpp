@@ -34,8 +34,11 @@ void CModuleEntries::RecordIfDone(std::unique_lock<std::mutex>& hold) {
     std::vector<SPluginEntry> entries;
     if (m_whole) entries = std::move(m_entries);
     hold.unlock();
-    // what is asked for one by one is not kept in the list
-    for (SPluginEntry& entry : entries) entry.subPlugins.clear();
+    // what is asked for one by one, and what its answers are, is not kept in the list
+    for (SPluginEntry& entry : entries) {
+        entry.subPlugins.clear();
+        entry.moduleBrowse.reset();
+    }
     m_record(std::move(entries), m_whole);
 }
 

@@ -218,6 +218,7 @@ bool CPoolWorker::AskSubPlugins(const SModuleFile& module, const SPluginEntry& p
         const size_t number = outcomes->Asked();
         SRequest sub = Request(module, ERequestKind::kSubPlugin, ref);
         if (!sub.completesLater) {
+            if (parent.moduleBrowse) GiveModuleBrowse(*parent.moduleBrowse, sub.entry);
             outcomes->Settle(number, sub.entry.status);
             GiveCheck(module, kept, sub.entry);
             m_pool.Finish(sub.entry);
@@ -229,7 +230,11 @@ bool CPoolWorker::AskSubPlugins(const SModuleFile& module, const SPluginEntry& p
         if (sub.unfinished.end == EAskEnd::kCrashed) outcomes->Settle(number, EScanStatus::kCrashed);
         const size_t place = entries->Reserve();
         IPoolWork& pool = m_pool;
-        sub.unfinished.afterAnswer = CheckInBackground(module, kept);
+        sub.unfinished.afterAnswer = [check = CheckInBackground(module, kept), shared = parent.moduleBrowse](
+                                         std::unique_ptr<CServerSlot>& server, SPluginEntry& entry) {
+            if (shared) GiveModuleBrowse(*shared, entry);
+            check(server, entry);
+        };
         m_pool.CompleteInBackground(std::move(sub.unfinished), [&pool, entries, place, outcomes,
                                                                 number](SPluginEntry entry) {
             outcomes->Settle(number, entry.status);
@@ -249,7 +254,7 @@ CPoolWorker::SRequest CPoolWorker::Request(const SModuleFile& module, ERequestKi
     entry.subId = sub.id;
     entry.subName = sub.name;
 
-    const std::string line = RequestLine(module.LoadPath(), isSub, sub.id);
+    const std::string line = ScanRequestLine(module.LoadPath(), module.format, isSub, sub.id);
     if (line.empty()) {
         entry.status = EScanStatus::kError;
         entry.reason = "the path is too long for a request line";
@@ -302,12 +307,9 @@ CPoolWorker::SRequest CPoolWorker::Request(const SModuleFile& module, ERequestKi
         JudgeAnswer(lines, entry);
         if (entry.serverSpent) StopServer("threads left");
         if (!problem.empty()) {
-            // its report is not to be trusted; the progress lines stay
-            entry.hasReport = false;
-            entry.subPlugins.clear();
-            entry.status = EScanStatus::kError;
-            entry.reason = "its answer held lines the server did not write (" + problem +
-                           "), twice: the plug-in writes into the server's answer pipe";
+            DropAnswer("its answer held lines the server did not write (" + problem +
+                           "), twice: the plug-in writes into the server's answer pipe",
+                       entry);
         }
         return request;
     }

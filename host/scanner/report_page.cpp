@@ -69,6 +69,15 @@ label.zoom img { display: block; width: auto; height: auto; max-width: 160px; ma
 input.zoom:checked + label.zoom { position: fixed; top: 0; left: 0; right: 0; bottom: 0; z-index: 10; margin: 0; display: flex; overflow: auto; background: rgba(20, 22, 26, 0.85); cursor: zoom-out; }
 input.zoom:checked + label.zoom img { max-width: none; max-height: none; margin: auto; border: 0; box-shadow: 0 4px 24px #000; }
 input.zoom:focus-visible + label.zoom img { outline: 2px solid #2b6cb0; }
+nav.filter .filter-group { color: #5a6069; margin-left: 8px; }
+.mark { display: inline-block; border-radius: 3px; padding: 0 5px; font-size: 11px; font-weight: 600; border: 1px solid; cursor: help; }
+.mark.ara { color: #2c5282; border-color: #2c5282; background: #ebf4ff; }
+.mark.replaces { color: #276749; border-color: #276749; background: #f0fff4; }
+.mark.replaced { color: #744210; border-color: #975a16; background: #fffaf0; }
+details.browse-problems { font-size: 12.5px; color: #975a16; }
+td.presets details summary { cursor: pointer; white-space: nowrap; }
+td.presets ol { margin: 4px 0; padding-left: 22px; font-size: 12.5px; max-height: 20em; overflow-y: auto; }
+.gpu { display: inline-block; max-width: 160px; margin-top: 4px; padding: 6px 8px; font-size: 12px; color: #4a4f57; background: #eef0f3; border: 1px dashed #9aa0a8; }
 )";
 
 }  // namespace
@@ -84,6 +93,10 @@ std::string ReportPageHtmlFromJson(const Json& plugins, const SReportPageInputs&
         page.number[&entry] = page.all.size();
         page.all.push_back(&entry);
         if (Text(entry, "status") != "ok") failures.push_back(&entry);
+        page.browse = page.browse || HasBrowseFacts(entry);
+        const auto replacedBy = entry.find("replacedBy");
+        if (replacedBy != entry.end() && replacedBy->is_object())
+            page.replacedNames[Text(*replacedBy, "classId")].push_back(LabelOf(entry));
         if (CheckOf(entry).is_object()) {
             page.checks = true;
             if (CheckStatusOf(entry) != "passed")
@@ -96,15 +109,15 @@ std::string ReportPageHtmlFromJson(const Json& plugins, const SReportPageInputs&
 
     std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
                        EscapeHtml(extra.title) + "</title>\n<style>" + kStyle +
-                       (page.checks ? FilterStyle() : std::string()) + "</style>\n</head>\n<body>\n";
+                       (page.Filtered() ? FilterStyle(page) : std::string()) + "</style>\n</head>\n<body>\n";
     // the filter's inputs come before everything they filter: the rules reach what follows them
-    if (page.checks) html += FilterInputs() + "<div class=\"page\">\n";
+    if (page.Filtered()) html += FilterInputs(page) + "<div class=\"page\">\n";
     html += "<h1>" + EscapeHtml(extra.title) + "</h1>\n";
     if (!extra.subtitle.empty()) html += "<p class=\"subtitle\">" + EscapeHtml(extra.subtitle) + "</p>\n";
     SummaryPart(html, entries);
+    if (page.checks) CheckSummaryPart(html, entries);
+    if (page.Filtered()) FilterBar(html, entries, page);
     if (page.checks) {
-        CheckSummaryPart(html, entries);
-        FilterBar(html, entries);
         // first the plug-ins a host would load and should not
         html += "<h2 id=\"check-failures\">Checks that did not pass (" + std::to_string(checkFailures.size()) +
                 ")</h2>\n";
@@ -128,7 +141,7 @@ std::string ReportPageHtmlFromJson(const Json& plugins, const SReportPageInputs&
     LeftBehindPart(html, entries, extra);
     SlowestPart(html, entries, page, extra.slowest);
     EveryPluginPart(html, page, extra);
-    if (page.checks) html += "</div>\n";
+    if (page.Filtered()) html += "</div>\n";
     html += "</body>\n</html>\n";
     return html;
 }

@@ -99,7 +99,10 @@ void CheckFactsPart(std::string& html, const Json& check) {
         const std::string tail = TailText(check);
         Row(rows, "tail", tail == "endless" ? tail : tail + " samples");
         Row(rows, "parameters", Whole(check, "parameters"));
-        Row(rows, "editor", EditorText(check) + (Text(check, "picture").empty() ? "" : ", pictured"));
+        Row(rows, "editor",
+            EditorText(check) + (!Text(check, "picture").empty() ? ", pictured"
+                                 : EditorDrawsWithGpu(check)     ? std::string(", ") + kGpuEditorWords
+                                                                 : ""));
     }
     const auto roundTrip = check.find("stateRoundTrip");
     if (roundTrip != check.end() && roundTrip->is_boolean())
@@ -181,7 +184,9 @@ std::string FactCells(const Json& entry, size_t number, const SReportPageInputs&
                "not reached</td>" + realtimeCell;
     return "<td class=\"number\">" + EscapeHtml(Whole(check, "latency")) + "</td><td class=\"number\">" +
            EscapeHtml(TailText(check)) + "</td><td class=\"number\">" + EscapeHtml(Whole(check, "parameters")) +
-           "</td><td class=\"editor\">" + EscapeHtml(EditorText(check)) + Thumbnail(entry, number, extra) + "</td>" +
+           "</td><td class=\"editor\">" + EscapeHtml(EditorText(check)) + Thumbnail(entry, number, extra) +
+           (EditorDrawsWithGpu(check) ? "<div class=\"gpu\">" + std::string(kGpuEditorWords) + "</div>" : "") +
+           "</td>" +
            realtimeCell;
 }
 
@@ -192,10 +197,8 @@ void CheckFailurePart(std::string& html, const Json& entry, size_t number, const
     const Json& check = CheckOf(entry);
     const std::string status = CheckStatusOf(entry), id = std::to_string(number);
     html += "<div class=\"failure " + EscapeHtml(status) + (IsMissing(entry) ? " missing" : "") + "\" id=\"check-" +
-            id + "\" data-check=\"" + EscapeHtml(status) + "\"" +
-            (RealtimeWarningOf(entry).empty() ? "" : " data-realtime=\"unsafe\"") + ">\n<h3>" + StatusBadge(status) +
-            " " +
-            EscapeHtml(LabelOf(entry)) + MissingMark(entry) + "</h3>\n<dl>\n";
+            id + "\" data-check=\"" + EscapeHtml(status) + "\"" + MarkAttributes(entry) + ">\n<h3>" +
+            StatusBadge(status) + " " + EscapeHtml(LabelOf(entry)) + MissingMark(entry) + "</h3>\n<dl>\n";
     Row(html, "path", Shown(Text(entry, "path"), extra), true);
     Row(html, "format", Text(entry, "format") + " " + Text(entry, "architecture"));
     Row(html, "stage", Text(check, "stage"));

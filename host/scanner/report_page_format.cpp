@@ -99,6 +99,49 @@ std::string RealtimeWarningOf(const Json& entry) {
     return RealtimeWarning(counted);
 }
 
+const char kHasPresets[] = "has-presets";
+const char kAraPlugins[] = "ara";
+const char kReplacesOthers[] = "replaces";
+const char kGpuEditorWords[] = "drawn with OpenGL or Direct3D: no picture under Wine";
+
+int64_t PresetCountOf(const Json& entry) {
+    const auto presets = entry.find("presets");
+    if (presets == entry.end() || !presets->is_object()) return -1;
+    const auto count = presets->find("count");
+    return count != presets->end() && count->is_number_integer() ? count->get<int64_t>() : -1;
+}
+
+std::vector<std::string> PresetNamesOf(const Json& entry) {
+    std::vector<std::string> names;
+    const auto presets = entry.find("presets");
+    if (presets == entry.end() || !presets->is_object() || !presets->contains("items") ||
+        !(*presets)["items"].is_array())
+        return names;
+    for (const Json& item : (*presets)["items"]) names.push_back(Text(item, "name"));
+    return names;
+}
+
+bool IsAraPlugin(const Json& entry) {
+    const auto ara = entry.find("ara");
+    return ara != entry.end() && ara->is_boolean() && ara->get<bool>();
+}
+
+bool ReplacesOthers(const Json& entry) {
+    const auto replaces = entry.find("replaces");
+    return replaces != entry.end() && replaces->is_array() && !replaces->empty();
+}
+
+bool HasBrowseFacts(const Json& entry) {
+    const auto replacedBy = entry.find("replacedBy");
+    return PresetCountOf(entry) > 0 || IsAraPlugin(entry) || ReplacesOthers(entry) ||
+           (replacedBy != entry.end() && replacedBy->is_object());
+}
+
+bool EditorDrawsWithGpu(const Json& check) {
+    const auto gpu = check.find("editorGpu");
+    return gpu != check.end() && gpu->is_boolean() && gpu->get<bool>();
+}
+
 std::string CheckStatusOf(const Json& entry) {
     const Json& check = CheckOf(entry);
     if (!check.is_object()) return IsModuleOfPlugins(entry) ? kModuleOfPlugins : kUnchecked;

@@ -9,6 +9,7 @@
 // (the list is a file a person may have edited): each reader then answers
 // empty, 0 or false rather than throwing.
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -51,13 +52,38 @@ std::string RealtimeWarningOf(const Json& entry);
 // The filter's choice of the checks that warn the plug-in is not real-time safe.
 extern const char kNotRealtimeSafe[];
 
+// What a host's plug-in browser shows of an entry (browse_facts.h): how many
+// presets it has (-1: its answer told nothing of presets) and their names as
+// listed; whether it is an ARA plug-in; whether it replaces other plug-ins.
+int64_t PresetCountOf(const Json& entry);
+std::vector<std::string> PresetNamesOf(const Json& entry);
+bool IsAraPlugin(const Json& entry);
+bool ReplacesOthers(const Json& entry);
+// Whether the page has anything of the kind to show for the entry.
+bool HasBrowseFacts(const Json& entry);
+// The filter's choices of the plug-ins with presets, ARA plug-ins and
+// plug-ins that replace others.
+extern const char kHasPresets[];
+extern const char kAraPlugins[];
+extern const char kReplacesOthers[];
+// The words a check's editor gets in place of a picture when it draws with the GPU.
+extern const char kGpuEditorWords[];
+bool EditorDrawsWithGpu(const Json& check);
+
 // What the page knows of its entries beyond each one's JSON: whether any was
-// checked (a page of a plain scan shows no checks at all) and each entry's
-// number, which names its row and its check's detail.
+// checked (a page of a plain scan shows no checks at all), whether any has
+// something for a plug-in browser, and each entry's number, which names its
+// row and its check's detail.
 struct SPageEntries {
     std::vector<const Json*> all;
     std::map<const Json*, size_t> number;
     bool checks = false;
+    bool browse = false;
+    // The names of the VST 2 plug-ins each VST3 class id replaces, as their
+    // entries' replacedBy say.
+    std::map<std::string, std::vector<std::string>> replacedNames;
+    // The filter is there for either.
+    bool Filtered() const { return checks || browse; }
 };
 
 std::string StatusBadge(const std::string& status);

@@ -118,7 +118,7 @@ void CheckSummaryPart(std::string& html, const std::vector<const Json*>& entries
     html += "<table class=\"counts checks\">\n<tr><th>check</th>";
     for (const std::string& format : formatOrder) html += "<th class=\"number\">" + EscapeHtml(format) + "</th>";
     html += "<th class=\"number\">all</th></tr>\n";
-    for (const std::string& status : Ordered(statuses, FilterChoices())) {
+    for (const std::string& status : Ordered(statuses, CheckChoices())) {
         size_t total = 0;
         html += "<tr><td>" + (status == kUnchecked ? "<span class=\"quiet\">not checked</span>" : StatusBadge(status)) +
                 "</td>";
@@ -183,14 +183,14 @@ void EveryPluginPart(std::string& html, const SPageEntries& page, const SReportP
         }
         std::vector<const Json*> ofFormat;
         for (const auto& group : byVendor) ofFormat.insert(ofFormat.end(), group.second.begin(), group.second.end());
-        html += std::string(page.checks ? "<div" + GroupChecks(ofFormat) + ">\n" : "") + "<h3>" +
+        html += std::string(page.Filtered() ? "<div" + GroupChecks(ofFormat) + ">\n" : "") + "<h3>" +
                 EscapeHtml(format.empty() ? "(no format)" : format) + "</h3>\n";
         for (auto& group : byVendor) {
             std::stable_sort(group.second.begin(), group.second.end(), [](const Json* a, const Json* b) {
                 return Folded(LabelOf(*a)) < Folded(LabelOf(*b));
             });
             const std::string& vendor = vendorName[group.first];
-            html += std::string(page.checks ? "<div" + GroupChecks(group.second) + ">\n" : "") + "<h4>" +
+            html += std::string(page.Filtered() ? "<div" + GroupChecks(group.second) + ">\n" : "") + "<h4>" +
                     EscapeHtml(vendor.empty() ? "(no vendor named)" : vendor) + "</h4>\n<table>\n"
                     "<tr><th>plug-in</th><th>arch</th><th>status</th>" +
                     (page.checks ? "<th>check</th><th class=\"number\" title=\"samples\">latency</th>"
@@ -198,22 +198,23 @@ void EveryPluginPart(std::string& html, const SPageEntries& page, const SReportP
                                    "<th class=\"number\">parameters</th><th>editor</th>"
                                    "<th title=\"what it did on the check's audio thread\">real-time</th>"
                                  : "") +
-                    "<th>version</th><th class=\"number\">time</th><th>path</th></tr>\n";
+                    (page.browse ? "<th class=\"number\">presets</th>" : "") + "<th>version</th><th class=\"number\">time</th><th>path</th></tr>\n";
             for (const Json* entry : group.second) {
                 const size_t number = page.number.at(entry);
-                html += RowClass(*entry, page.checks ? " id=\"plugin-" + std::to_string(number) + "\"" +
-                                                           CheckAttribute(*entry, page)
-                                                     : "") +
-                        "<td class=\"label\">" + EscapeHtml(LabelOf(*entry)) + MissingMark(*entry) + "</td><td>" +
-                        EscapeHtml(Text(*entry, "architecture")) + "</td><td>" + StatusBadge(Text(*entry, "status")) +
-                        "</td>" + (page.checks ? CheckCell(*entry, number) + FactCells(*entry, number, extra) : "") +
-                        "<td>" + EscapeHtml(Text(Report(*entry), "version")) + "</td><td class=\"number\">" +
+                html += RowClass(*entry, page.Filtered() ? " id=\"plugin-" + std::to_string(number) + "\"" +
+                                                               CheckAttribute(*entry, page)
+                                                         : "") +
+                        "<td class=\"label\">" + EscapeHtml(LabelOf(*entry)) + MissingMark(*entry) +
+                        BrowseMarks(*entry, page) + "</td><td>" + EscapeHtml(Text(*entry, "architecture")) +
+                        "</td><td>" + StatusBadge(Text(*entry, "status")) + "</td>" +
+                        (page.checks ? CheckCell(*entry, number) + FactCells(*entry, number, extra) : "") +
+                        (page.browse ? PresetsCell(*entry) : "") + "<td>" + EscapeHtml(Text(Report(*entry), "version")) + "</td><td class=\"number\">" +
                         Seconds(Number(*entry, "seconds")) + "</td><td class=\"path\">" +
                         EscapeHtml(Shown(Text(*entry, "path"), extra)) + "</td></tr>\n";
             }
-            html += std::string("</table>\n") + (page.checks ? "</div>\n" : "");
+            html += std::string("</table>\n") + (page.Filtered() ? "</div>\n" : "");
         }
-        if (page.checks) html += "</div>\n";
+        if (page.Filtered()) html += "</div>\n";
     }
 }
 

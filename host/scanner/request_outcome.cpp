@@ -61,12 +61,9 @@ void CompleteRequest(SUnfinishedRequest& request) {
             std::string problem;
             JudgeAnswer(request.lines, entry);
             if (!AnswerBelongsTo(request.lines, request.line, problem)) {
-                // its report is not to be trusted; the progress lines stay
-                entry.hasReport = false;
-                entry.subPlugins.clear();
-                entry.status = EScanStatus::kError;
-                entry.reason = "its answer held lines the server did not write (" + problem +
-                               "): the plug-in writes into the server's answer pipe";
+                DropAnswer("its answer held lines the server did not write (" + problem +
+                               "): the plug-in writes into the server's answer pipe",
+                           entry);
                 request.server->Retire();
             } else {
                 if (request.afterAnswer) request.afterAnswer(request.server, entry);

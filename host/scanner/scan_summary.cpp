@@ -107,6 +107,32 @@ std::string ChecksText(const std::vector<SPluginEntry>& scanned, const std::vect
     return text;
 }
 
+// What a host's plug-in browser finds in the list beside the plug-ins: one
+// line, nothing when there is nothing of the kind.
+std::string BrowseText(const std::vector<SPluginEntry>& list) {
+    size_t withPresets = 0, ara = 0, replaced = 0;
+    int64_t presets = 0;
+    for (const SPluginEntry& entry : list) {
+        if (entry.presets && entry.presets->count > 0) {
+            ++withPresets;
+            presets += entry.presets->count;
+        }
+        ara += entry.ara == 1;
+        replaced += entry.replacedBy.has_value();
+    }
+    std::vector<std::string> parts;
+    if (withPresets)
+        parts.push_back(std::to_string(withPresets) + " with presets (" + std::to_string(presets) + " presets)");
+    if (ara) parts.push_back(std::to_string(ara) + " ARA plug-in" + (ara == 1 ? "" : "s"));
+    if (replaced)
+        parts.push_back(std::to_string(replaced) + " VST 2 plug-in" + (replaced == 1 ? "" : "s") +
+                        " replaced by a VST3 one of the list");
+    if (parts.empty()) return std::string();
+    std::string text = "For a plug-in browser: ";
+    for (size_t i = 0; i < parts.size(); ++i) text += (i ? ", " : "") + parts[i];
+    return text + "\n";
+}
+
 }  // namespace
 
 std::string EntryLabel(const SPluginEntry& entry) {
@@ -144,6 +170,7 @@ std::string SummaryText(const std::vector<SPluginEntry>& scanned, const std::vec
     if (const size_t missing = MissingEntries(list))
         text += "Missing: " + std::to_string(missing) + " list " + (missing == 1 ? "entry" : "entries") +
                 " whose module file is gone (kept, marked missing)\n";
+    text += BrowseText(list);
     text += "\n";
 
     text += "  status        this scan   in the list\n";

@@ -80,16 +80,14 @@ void TakeProgress(const std::vector<std::string>& lines, SPluginEntry& entry) {
 
 void JudgeFormatAnswer(const SFormatAnswer& answer, SPluginEntry& entry) {
     TakeProgress(answer, entry);
-    entry.hasReport = false;
-    entry.subPlugins.clear();
     if (!answer.readable) {
-        entry.status = EScanStatus::kError;
-        entry.reason = "unreadable answer: " + answer.problem;
+        DropAnswer("unreadable answer: " + answer.problem, entry);
         return;
     }
     entry.hasReport = true;
     entry.formatReport = answer.report;
     entry.subPlugins = answer.subPlugins;
+    TakeBrowse(answer.browse, answer.subPlugins, entry);
     const std::string& error = !answer.error.empty() ? answer.error : answer.errors.empty() ? std::string() : answer.errors.front();
     entry.status = error.empty() ? EScanStatus::kOk : EScanStatus::kFailed;
     entry.reason = LoadFailureInWords(error);
@@ -98,15 +96,17 @@ void JudgeFormatAnswer(const SFormatAnswer& answer, SPluginEntry& entry) {
 void JudgeVst2Answer(const std::vector<std::string>& lines, SPluginEntry& entry) {
     const SVst2Answer answer = ParseVst2Answer(lines);
     TakeProgress(answer, entry);
-    entry.hasReport = false;
-    entry.subPlugins.clear();
     if (!answer.readable) {
-        entry.status = EScanStatus::kError;
-        entry.reason = "unreadable answer: " + answer.problem;
+        DropAnswer("unreadable answer: " + answer.problem, entry);
         return;
     }
     entry.hasReport = true;
     entry.report = answer.report;
+    entry.subPlugins.clear();
+    if (answer.hasBrowse)
+        TakeBrowse(answer.browse, {}, entry);
+    else
+        ForgetBrowse(entry);
     if (answer.report.category == kShellCategory) {
         std::set<uint32_t> seen;  // a shell may name one id twice; it is asked for once
         for (const auto& shell : answer.report.shells)
@@ -135,6 +135,14 @@ void JudgeVst2Answer(const std::vector<std::string>& lines, SPluginEntry& entry)
 }
 
 }  // namespace
+
+void DropAnswer(const std::string& reason, SPluginEntry& entry) {
+    entry.hasReport = false;
+    entry.subPlugins.clear();
+    ForgetBrowse(entry);
+    entry.status = EScanStatus::kError;
+    entry.reason = reason;
+}
 
 void JudgeAnswer(const std::vector<std::string>& lines, SPluginEntry& entry) {
     switch (entry.format) {
@@ -235,6 +243,14 @@ std::string CheckRequestLine(const std::wstring& path, bool isSubPlugin, const s
                                                        pipe_protocol::kCheckFieldSeparator + scan;
     if (scan.empty() || line.size() > kLongestRequest) return std::string();
     return line;
+}
+
+std::string ScanRequestLine(const std::wstring& path, EModuleFormat format, bool isSubPlugin,
+                            const std::string& subId) {
+    const std::string line = RequestLine(path, isSubPlugin, subId);
+    if (format != EModuleFormat::kVst2 || line.empty()) return line;
+    const std::string asked = pipe_protocol::kPresetsPrefix + line;
+    return asked.size() > kLongestRequest ? std::string() : asked;
 }
 
 std::string RequestLine(const std::wstring& path, bool isSubPlugin, const std::string& subId) {

@@ -40,9 +40,19 @@ void JudgeCrash(const std::vector<std::string>& lines, bool exited, DWORD exitCo
 // other code.
 std::string ExitCodeInWords(DWORD exitCode);
 
+// Drops what an answer said (its report, the sub-plug-ins it named, its
+// browse facts) and lists the entry as an error for `reason`; the progress
+// lines stay. For an answer that cannot be read or is not to be trusted.
+void DropAnswer(const std::string& reason, SPluginEntry& entry);
+
 // The request line for a module or one of its sub-plug-ins, without its line
 // feed; empty when the path is too long to be sent in one request.
 std::string RequestLine(const std::wstring& path, bool isSubPlugin, const std::string& subId);
+// The scan's request: the request line, for VST 2 asked with
+// pipe_protocol::kPresetsPrefix so that the answer also lists the plug-in's
+// programs (VST3 and CLAP answers always do); empty when it is too long.
+std::string ScanRequestLine(const std::wstring& path, EModuleFormat format, bool isSubPlugin,
+                            const std::string& subId);
 // The check request for the plug-in that request line names: the check's
 // prefix and exactly the scan's request; empty when it is too long.
 // With `picturePath`, a check that also pictures the editor into that file

@@ -5,7 +5,7 @@
 #include "host/answers/answer_lines.h"
 #include "host/servers/answer_verdict.h"
 #include "host/files_and_texts/utf8_text.h"
-#include "tests/host/vst2_answer_sample.h"
+#include "tests/host/browse_answer_sample.h"
 #include "toolkit/pipe_protocol.h"
 
 namespace heliodrum_test {
@@ -209,6 +209,27 @@ TEST(AnswerVerdict, RequestLinesFitTheServersReadAndCarryTheSubId) {
     EXPECT_EQ("", heliodrum::RequestLine(std::wstring(1015, L'a'), true, "00000001")) << "the id counts too";
     EXPECT_EQ("", heliodrum::RequestLine(L"C:\\p\\a.clap", true, "id\nwith a line feed"))
         << "a plug-in id holding a line feed cannot be one request";
+}
+
+// A VST 2 scan asks for the plug-in's programs; its answer names the request
+// as sent, prefix and all. A check asks for no programs: its request is the
+// plain one after the check's prefix.
+TEST(AnswerVerdict, Vst2ScansAskForTheirProgramsAndTheirAnswersNameTheRequestAsSent) {
+    using heliodrum::EModuleFormat;
+    using heliodrum::ScanRequestLine;
+    EXPECT_EQ("presets|C:\\p\\fx.dll", ScanRequestLine(L"C:\\p\\fx.dll", EModuleFormat::kVst2, false, ""));
+    EXPECT_EQ("presets|C:\\p\\shell.dll>0000002A",
+              ScanRequestLine(L"C:\\p\\shell.dll", EModuleFormat::kVst2, true, "0000002A"));
+    EXPECT_EQ("C:\\p\\a.vst3", ScanRequestLine(L"C:\\p\\a.vst3", EModuleFormat::kVst3, false, ""));
+    EXPECT_EQ("C:\\p\\a.clap>id", ScanRequestLine(L"C:\\p\\a.clap", EModuleFormat::kClap, true, "id"));
+    EXPECT_EQ(1022u, ScanRequestLine(std::wstring(1014, L'a'), EModuleFormat::kVst2, false, "").size());
+    EXPECT_EQ("", ScanRequestLine(std::wstring(1015, L'a'), EModuleFormat::kVst2, false, "")) << "the prefix counts";
+    EXPECT_EQ("check|C:\\p\\fx.dll", heliodrum::CheckRequestLine(L"C:\\p\\fx.dll", false, ""));
+
+    const std::vector<std::string> answer = PresetsEffectAnswer(SBlock());
+    std::string problem;
+    EXPECT_TRUE(heliodrum::AnswerBelongsTo(answer, "presets|C:\\plugins\\fx.dll", problem)) << problem;
+    EXPECT_FALSE(heliodrum::AnswerBelongsTo(answer, "C:\\plugins\\fx.dll", problem));
 }
 
 }  // namespace

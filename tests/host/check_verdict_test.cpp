@@ -45,6 +45,7 @@ struct SReport {
     std::string automated = "12";
     std::string realtime = "true, \"allocations\": 0, \"waits\": 0, \"sleeps\": 0, \"files\": 0";
     std::vector<std::string> realtimeFirst;
+    std::string editorGpu = "null";
 };
 
 std::vector<std::string> Answer(const SReport& report, const std::vector<std::string>& stages) {
@@ -87,6 +88,7 @@ std::vector<std::string> Answer(const SReport& report, const std::vector<std::st
     for (const std::string& line : facts) lines.push_back(">:" + line);
     for (const std::string& first : report.realtimeFirst) lines.push_back(">:        " + first + ",");
     lines.push_back(">:  ],");
+    lines.push_back(">:  \"editorGpu\": " + report.editorGpu + ",");
     lines.push_back(">:}");
     return lines;
 }
@@ -183,6 +185,39 @@ TEST(CheckVerdict, AnEditorsPictureAndSizeAreReadAndAMalformedOneMakesTheAnswerU
     EXPECT_EQ(ECheckStatus::kError, heliodrum::JudgeCheckAnswer(Answer(emptyPicture, stages)).status);
 }
 
+// An editor that draws with the GPU shows one colour under Wine: no picture
+// is kept, none is owed again, and the list says why.
+TEST(CheckVerdict, AnEditorThatDrawsWithTheGpuIsSaidSoAndOwesNoPicture) {
+    std::vector<std::string> stages = kAllStages;
+    stages.push_back("editor");
+    const struct {
+        const char* line;
+        int gpu;  // -2: the answer is unreadable
+    } cases[] = {{"true", 1}, {"false", 0}, {"null", -1}, {"1", -2}, {"True", -2}, {"", -2}};
+    for (const auto& c : cases) {
+        SReport report;
+        report.stage = "editor";
+        report.editorGpu = c.line;
+        const SPluginCheck check = heliodrum::JudgeCheckAnswer(Answer(report, stages));
+        if (c.gpu == -2) {
+            EXPECT_EQ(ECheckStatus::kError, check.status) << c.line;
+            continue;
+        }
+        ASSERT_EQ(ECheckStatus::kPassed, check.status) << c.line << ": " << check.problems[0];
+        EXPECT_EQ(c.gpu, check.editorGpu) << c.line;
+        EXPECT_EQ(c.gpu != 1, heliodrum::OwesPicture(check)) << c.line << ": an editor without a picture";
+        SPluginCheck back;
+        ASSERT_TRUE(heliodrum::CheckFromJson(heliodrum::CheckToJson(check), back)) << c.line;
+        EXPECT_EQ(c.gpu, back.editorGpu) << c.line;
+    }
+    // a check kept from a list written before the member is none the wiser
+    SPluginCheck old;
+    nlohmann::json json = heliodrum::CheckToJson(old);
+    json.erase("editorGpu");
+    ASSERT_TRUE(heliodrum::CheckFromJson(json, old));
+    EXPECT_EQ(-1, old.editorGpu);
+}
+
 TEST(CheckVerdict, EachAnswerGivesItsStatusProblemsAndStage) {
     SReport failed;
     failed.stage = "process";
@@ -206,7 +241,7 @@ TEST(CheckVerdict, EachAnswerGivesItsStatusProblemsAndStage) {
     hugeNumber.latency = "99999999999999999999";
 
     std::vector<std::string> cutShort = Answer(SReport(), {"setup", "process", "restart"});
-    cutShort.resize(cutShort.size() - 11);  // up to the round trip's line: the report never ends
+    cutShort.resize(cutShort.size() - 12);  // up to the round trip's line: the report never ends
     std::vector<std::string> noReport = Progress({"setup", "process"});
     std::vector<std::string> interleaved = Answer(SReport(), kAllStages);
     interleaved.insert(interleaved.end() - 12, "info:the plug-in's own thread calls the host");

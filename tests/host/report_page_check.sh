@@ -54,7 +54,9 @@ PY
             "Checks that did not pass (4)" "not checked" "yes, 640 × 400" "endless"
             "crashed in process, block 3 (1 frame): access violation reading 0x00000010 in Synth.dll+0x2F10"
             "Synth.dll+0x2F10 (0x00007FF812342F10)" "the server's own thread" "Comp.vst3+0x1394"
-            '<img src=x onerror=alert(1)> \u202ereversed' "the x64 server could not be started: error 2")
+            '<img src=x onerror=alert(1)> \u202ereversed' "the x64 server could not be started: error 2"
+            "drawn with OpenGL or Direct3D: no picture under Wine" "1200 presets" "<b>Init</b>" "replaced by Comp"
+            "replaces Delay (Delay.dll)" "ARA")
     ;;
   scan)
     bin=$(realpath -m "${3:?bin folder}")

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Uses a report page in headless Chromium as a person would, by clicks: each
 choice of the check filter (a label of a radio button, no script on the page)
-must show exactly the plug-ins whose check it names, and an editor's thumbnail
+must show exactly the plug-ins whose check (or mark: not real-time safe, with
+presets, ARA, replacing others) it names, and an editor's thumbnail
 must open full size and close again. Screenshots of each state are kept.
 
 The browser is driven through its DevTools protocol over a WebSocket, spoken
@@ -147,14 +148,17 @@ class Devtools:
 
 
 CHOICES = ["all", "passed", "failed", "crashed", "timeout", "error", "unchecked"]
-# a warning beside the statuses: it shows the plug-ins whose check warns, of any status
-WARNINGS = ["not-realtime-safe"]
+# marks beside the statuses, each an attribute of its own: a choice shows the
+# plug-ins that carry it, of any status (a check that warns, and what a
+# plug-in browser shows)
+MARKS = {"not-realtime-safe": "realtime", "has-presets": "presets", "ara": "ara", "replaces": "replaces"}
+WARNINGS = list(MARKS)
 
 SHOWN = """JSON.stringify({
   chosen: [...document.querySelectorAll('input.filter')].filter(i => i.checked).map(i => i.id),
   one: [...document.querySelectorAll('[data-check]')].map(e =>
          [e.tagName + (e.id ? '#' + e.id : ''), e.dataset.check, e.getClientRects().length > 0,
-          e.dataset.realtime === 'unsafe']),
+          Object.keys(e.dataset).filter(k => k != 'check')]),
   groups: [...document.querySelectorAll('[data-checks]')].map(e =>
          [e.dataset.checks, e.getClientRects().length > 0])})"""
 
@@ -182,8 +186,8 @@ def check_page(tools, page, out):
         shown = json.loads(tools.evaluate(SHOWN))
         if shown["chosen"] != [f"filter-{choice}"]:
             problems.append(f"clicking {choice} chose {shown['chosen']}")
-        wrong = [f"{what} ({status})" for what, status, visible, unsafe in shown["one"]
-                 if visible != (choice == "all" or status == choice or (choice in WARNINGS and unsafe))]
+        wrong = [f"{what} ({status})" for what, status, visible, marks in shown["one"]
+                 if visible != (choice == "all" or status == choice or MARKS.get(choice) in marks)]
         if wrong:
             problems.append(f"{choice} shows or hides the wrong plug-ins: {', '.join(wrong[:6])}")
         groups = [checks for checks, visible in shown["groups"]

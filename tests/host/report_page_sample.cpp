@@ -1,15 +1,18 @@
 // Writes a sample report page for report_page_check.sh: plug-ins of every
 // format and status, a crash on a plug-in's thread, a hang in a dialog with
 // its picture, a hang without a window, an entry whose module file is gone;
-// checks of every status (a passed one with its editor's picture, a failed
-// one whose problems need escaping, a crash, a hang, one that could not run)
-// beside plug-ins never checked.
+// checks of every status (a passed one with its editor's picture, one whose
+// editor draws with the GPU, a failed one whose problems need escaping, a
+// crash, a hang, one that could not run) beside plug-ins never checked; what a
+// plug-in browser shows (presets, more than listed among them, names that
+// need escaping; an ARA plug-in; a VST3 plug-in that replaces a VST 2 one).
 //
 // usage: report_page_sample <picture.png> <editor.png> <page.html>
 #include <windows.h>
 
 #include <cstdio>
 
+#include "host/list/plugin_replacement.h"
 #include "host/scanner/report_page.h"
 #include "host/files_and_texts/utf8_text.h"
 
@@ -103,7 +106,8 @@ int wmain(int argc, wchar_t** argv) {
 
     // the checks: Reverb passed with its editor pictured, Delay passed without
     // an editor, Synth One crashed, Comp hung, Flanger failed, Old Chorus's
-    // check could not be run; Gain and the failed scans were never checked
+    // check could not be run; Gain's editor draws with the GPU; the failed
+    // scans were never checked
     using heliodrum::ECheckStatus;
     const auto check = [](ECheckStatus status, const std::string& stage, std::vector<std::string> problems) {
         heliodrum::SPluginCheck made;
@@ -170,6 +174,42 @@ int wmain(int argc, wchar_t** argv) {
                                128, 0, 7, true);
     list[4].check->nonFinite = true;
     list[9].check = check(ECheckStatus::kError, "setup", {"the x64 server could not be started: error 2"});
+    // an editor that draws with OpenGL shows nothing under Wine: no picture
+    list[10].check = ranThrough(check(ECheckStatus::kPassed, "editor", {}), 0, 0, 2, true);
+    list[10].check->editorGpu = 1;
+
+    // what a plug-in browser shows: programs, presets of a program list and
+    // files, discovered presets beyond what an answer lists; Comp is an ARA
+    // plug-in that replaces Delay
+    const auto presets = [](int64_t count, const std::string& kind, std::vector<std::string> names) {
+        heliodrum::SPresets made;
+        made.count = count;
+        for (const std::string& name : names) {
+            made.items.emplace_back();
+            made.items.back().name = name;
+            made.items.back().kind = kind;
+        }
+        return made;
+    };
+    list[0].presets = presets(3, "program", {"Large Hall", "Small <Room>", "Plate & Spring"});
+    list[1].presets = presets(0, "program", {});
+    list[2].presets = presets(128, "program", {"<b>Init</b>", "Bright Pad", "Caf\xC3\xA9 Noir"});
+    list[3].isSubPlugin = true;
+    list[3].subId = "ABCDEF0123456789ABCDEF0123456789";
+    list[3].subName = "Comp";
+    list[3].presets = presets(2, "file", {"Gentle", "Squash"});
+    list[3].ara = 1;
+    list[3].araFactory = heliodrum::SAraFactory();
+    list[3].araFactory->name = "Comp ARA";
+    list[3].araFactory->vendor = "Bright Audio";
+    list[3].araFactory->version = "2.1.0";
+    list[3].araFactory->factoryId = "com.bright.comp.ara";
+    list[3].replaces = {heliodrum::Vst2ClassId(0x44656C79, "Delay")};
+    list[3].browseProblems = {"the preset file 'C:\\Presets\\Cut.vstpreset' is truncated (20 bytes)"};
+    list[1].report.id = 0x44656C79;
+    list[4].presets = presets(1200, "discovered", {"Slow Sweep", "Jet"});
+    list[4].ara = 0;
+    heliodrum::LinkReplacements(list);
 
     std::string problem;
     if (!heliodrum::SaveReportPage(argv[3], heliodrum::ReportPageHtml(list, inputs), problem)) {

@@ -457,6 +457,68 @@ TEST(ReportPage, FiltersByCheckWithoutScriptAndLeavesAPageWithoutChecksAsItWas) 
     EXPECT_EQ(std::string::npos, html.find("with warnings")) << "no section without a warning";
 }
 
+// What a plug-in browser shows: presets counted with their names on demand,
+// ARA and replacement marks with what they stand for in their titles, a
+// filter choice for each; a page without checks gets the filter for these
+// alone. Every text is the plug-in's, escaped.
+TEST(ReportPage, ShowsWhatAPluginBrowserShowsAndFiltersByIt) {
+    std::vector<SPluginEntry> list = {Vst2("a.dll", "Alpha <2>", "V", EScanStatus::kOk),
+                                      Vst2("b.dll", "Beta", "V", EScanStatus::kOk),
+                                      Vst2("c.dll", "Gamma", "V", EScanStatus::kOk),
+                                      Other("vst3", "Synth.vst3", "Synth 3", "V", EScanStatus::kOk),
+                                      Other("clap", "e.clap", "E", "X", EScanStatus::kOk)};
+    const std::string plain = ReportPageHtml(list, SReportPageInputs());
+    EXPECT_EQ(std::string::npos, plain.find("type=\"radio\"")) << "a page with nothing to filter has no filter";
+    EXPECT_EQ(std::string::npos, plain.find("<th class=\"number\">presets</th>"));
+
+    SPresetItem init;
+    init.name = "<b>Init</b>";
+    init.kind = "program";
+    list[0].presets = SPresets{1200, {init, init}};
+    list[1].presets = SPresets();
+    list[0].replacedBy = SReplacedBy{"ABCDEF0123456789ABCDEF0123456789", "Synth <3>", "C:\\plugins\\Synth.vst3"};
+    list[3].isSubPlugin = true;
+    list[3].subId = "ABCDEF0123456789ABCDEF0123456789";
+    list[3].replaces = {"565354416263646D79706C7567696E00"};
+    list[3].ara = 1;
+    list[3].araFactory = SAraFactory();
+    list[3].araFactory->name = "Synth \"ARA\"";
+    list[3].browseProblems = {"the preset file '<x>.vstpreset' names no class"};
+    list[4].ara = 0;
+    const std::string html = ReportPageHtml(list, SReportPageInputs());
+    EXPECT_EQ(std::string::npos, html.find("filter-passed")) << "no check, no check choices";
+    for (const char* shown : {
+             "<label for=\"filter-has-presets\">with presets (1)</label>",
+             "<label for=\"filter-ara\">ARA (1)</label>",
+             "<label for=\"filter-replaces\">replacing others (1)</label>",
+             "#filter-has-presets:checked ~ .page [data-check]:not([data-presets])",
+             "#filter-ara:checked ~ .page [data-check]:not([data-ara])",
+             "data-check=\"unchecked\" data-presets=\"yes\">",
+             "data-check=\"unchecked\" data-ara=\"yes\" data-replaces=\"yes\">",
+             "<summary>1200 presets</summary><ol><li>&lt;b&gt;Init&lt;/b&gt;</li><li>&lt;b&gt;Init&lt;/b&gt;</li></ol>"
+             "<p class=\"quiet\">the first 2 listed</p>",
+             "<td class=\"number quiet\">none</td>",
+             "<span class=\"mark ara\" title=\"an ARA plug-in: Synth &quot;ARA&quot;\">ARA</span>",
+             "<span class=\"mark replaces\" title=\"replaces Alpha &lt;2&gt; (a.dll). Class ids it replaces: "
+             "565354416263646D79706C7567696E00\">replaces Alpha &lt;2&gt; (a.dll)</span>",
+             "<span class=\"mark replaced\" title=\"the VST3 class ABCDEF0123456789ABCDEF0123456789 of the list "
+             "replaces it: C:\\plugins\\Synth.vst3\">replaced by Synth &lt;3&gt;</span>",
+             "<li>the preset file &#39;&lt;x&gt;.vstpreset&#39; names no class</li>",
+         })
+        EXPECT_NE(std::string::npos, html.find(shown)) << shown;
+    EXPECT_EQ(std::string::npos, html.find("<b>Init")) << "a preset's name is the plug-in's text";
+
+    // on a page with checks, both kinds of choices; an editor drawn with the
+    // GPU says so where its picture would be
+    list[2].check = Facts(Check(ECheckStatus::kPassed, "editor", {}), 0, 0, 3, true);
+    list[2].check->editorGpu = 1;
+    const std::string checked = ReportPageHtml(list, SReportPageInputs());
+    for (const char* shown : {"<label for=\"filter-passed\">", "<label for=\"filter-ara\">",
+                              "<div class=\"gpu\">drawn with OpenGL or Direct3D: no picture under Wine</div>",
+                              "<div data-checks=\"has-presets passed unchecked\">\n<h4>V</h4>"})
+        EXPECT_NE(std::string::npos, checked.find(shown)) << shown;
+}
+
 TEST(ReportPage, SaysWhyAnEditorPictureIsNotThere) {
     heliodrum_test::CScratchFolder folder;
     const std::string png = ToUtf8(folder.Path() + L"\\editor.png"), text = ToUtf8(folder.Path() + L"\\text.png");
