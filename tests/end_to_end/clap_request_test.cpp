@@ -125,6 +125,16 @@ std::vector<std::string> Concat(std::vector<std::string> head, const std::vector
     return head;
 }
 
+// The factories a module request looks for beside the plug-in factory, as a
+// test module's events name them.
+std::vector<std::string> BrowseFactoryLookups(const std::string& module) {
+    std::vector<std::string> lookups;
+    for (const char* id : {"clap.preset-discovery-factory/2", "clap.preset-discovery-factory/draft-2",
+                           "org.ara-audio.ara.factory/2", "org.ara-audio.ara.factory.draft/2"})
+        lookups.push_back(module + ": get_factory " + id);
+    return lookups;
+}
+
 // The report's lines up to the plug-ins' map, for the module's version.
 std::vector<std::string> ReportHead(const std::string& error, const std::string& version) {
     return {"{",
@@ -148,6 +158,7 @@ std::vector<std::string> PluginReport(const std::string& error, const std::vecto
     report.push_back("  \"notePorts\": [");
     report = Concat(report, notePorts);
     report.push_back("  ],");
+    report = Concat(report, EmptyBrowseBlock());
     report.push_back("}");
     return report;
 }
@@ -168,7 +179,8 @@ TEST(ClapRequest, AModuleListsEveryPluginAndStaysLoaded) {
             "info:Keeping library loaded for now...",
             "info:Finished",
         },
-        Tagged(Concat(ReportHead("", "1.2.0"), {kDelayItem, kSynthItem, "  },", "}"})));
+        Tagged(Concat(Concat(Concat(ReportHead("", "1.2.0"), {kDelayItem, kSynthItem, "  },"}), EmptyBrowseBlock()),
+                      {"}"})));
     EXPECT_EQ(expected, WithoutAddress(answer));
 
     const heliodrum::SFormatAnswer parsed = Parsed(answer);
@@ -252,9 +264,13 @@ TEST(ClapRequest, InitRunsOnceAndDeinitOnceBeforeTheModuleIsFreed) {
     EXPECT_TRUE(Has(server.Ask(path), "info:Calling init..."));
     for (const std::string& request : {path + ">" + kDelayId, path + ">" + kSynthId, path})
         EXPECT_FALSE(Has(server.Ask(request), "info:Calling init...")) << request;
-    // one init; every request asks for the plug-in factory, and for nothing else
+    // one init; every request asks for the plug-in factory, and a module
+    // request also for what a browser reads (preset discovery, ARA), each by
+    // its id and its draft's
     const std::string factory = "effect_and_synth.clap: get_factory clap.plugin-factory";
-    const std::vector<std::string> held = {"effect_and_synth.clap: init " + path, factory, factory, factory, factory};
+    const std::vector<std::string> browse = BrowseFactoryLookups("effect_and_synth.clap");
+    const std::vector<std::string> held = Concat(
+        Concat(Concat({"effect_and_synth.clap: init " + path, factory}, browse), {factory, factory, factory}), browse);
     EXPECT_EQ(held, events.Lines());
 
     // another module takes the place: the held one hears deinit, then leaves
@@ -266,14 +282,11 @@ TEST(ClapRequest, InitRunsOnceAndDeinitOnceBeforeTheModuleIsFreed) {
     DWORD exitCode;
     server.Stop(exitCode);
     EXPECT_EQ(0u, exitCode);
-    const std::vector<std::string> freed = {
-        "effect_and_synth.clap: deinit",
-        "effect_and_synth.clap: unload",
-        "sparse_descriptor.clap: init " + other,
-        "sparse_descriptor.clap: get_factory clap.plugin-factory",
-        "sparse_descriptor.clap: deinit",
-        "sparse_descriptor.clap: unload",
-    };
+    const std::vector<std::string> freed =
+        Concat(Concat({"effect_and_synth.clap: deinit", "effect_and_synth.clap: unload",
+                       "sparse_descriptor.clap: init " + other, "sparse_descriptor.clap: get_factory clap.plugin-factory"},
+                      BrowseFactoryLookups("sparse_descriptor.clap")),
+               {"sparse_descriptor.clap: deinit", "sparse_descriptor.clap: unload"});
     const std::vector<std::string> expected = Concat(held, freed);
     EXPECT_EQ(expected, events.Lines());
 }
@@ -429,7 +442,8 @@ TEST(ClapRequest, ASparseDescriptorIsWrittenWithEmptyTextsAndWithoutPorts) {
         "Plug-ins\", \"url\": \"\", \"manualUrl\": \"\", \"supportUrl\": \"\", \"version\": \"1.0.0\", "
         "\"description\": \"\", \"features\": []},";
     const std::vector<std::string> module = server.Ask(path);
-    EXPECT_EQ(Concat(ReportHead("", "1.2.0"), {item, "  },", "}"}), ReportOf(module));
+    EXPECT_EQ(Concat(Concat(Concat(ReportHead("", "1.2.0"), {item, "  },"}), EmptyBrowseBlock()), {"}"}),
+              ReportOf(module));
     Parsed(module);
 
     const std::vector<std::string> plugin = server.Ask(path + ">com.heliodrum.test.sparse");

@@ -1,5 +1,7 @@
 #include "tests/end_to_end/server_session.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -80,6 +82,42 @@ std::string Field(const std::vector<std::string>& answer, const std::string& nam
         return value;
     }
     return "<missing " + name + ">";
+}
+
+std::vector<std::string> EmptyBrowseBlock() {
+    return {"  \"presetCount\":0,",   "  \"presets\": [",
+            "  ],",                    "  \"araFactories\": [",
+            "  ],",                    "  \"compatibility\": {\"source\": \"\", \"json\": \"\"},",
+            "  \"browseProblems\": [", "  ],"};
+}
+
+namespace {
+
+std::vector<std::string> BrowseBlockTaggedLike(const std::string& close) {
+    std::vector<std::string> block = EmptyBrowseBlock();
+    if (close.rfind(">:", 0) == 0)
+        for (std::string& line : block) line = ">:" + line;
+    return block;
+}
+
+}  // namespace
+
+std::vector<std::string> WithEmptyBrowseBlock(std::vector<std::string> lines) {
+    if (lines.empty()) return lines;
+    const std::vector<std::string> block = BrowseBlockTaggedLike(lines.back());
+    lines.insert(lines.end() - 1, block.begin(), block.end());
+    return lines;
+}
+
+std::vector<std::string> WithoutBrowseBlock(std::vector<std::string> lines) {
+    if (lines.empty()) return lines;
+    const std::string first = lines.back().rfind(">:", 0) == 0 ? ">:  \"presetCount\":" : "  \"presetCount\":";
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i].rfind(first, 0) != 0) continue;
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i), lines.end() - 1);
+        break;
+    }
+    return lines;
 }
 
 }  // namespace heliodrum_test

@@ -38,6 +38,15 @@ private:
     bool m_started = false;
 };
 
+// The browse block of a report that has nothing to show, untagged: the
+// last lines before its close.
+std::vector<std::string> EmptyBrowseBlock();
+// `lines` (a report or an answer, tagged or not) with the empty browse block
+// put before its last line, the close; and a report without its browse
+// block, whatever it holds.
+std::vector<std::string> WithEmptyBrowseBlock(std::vector<std::string> lines);
+std::vector<std::string> WithoutBrowseBlock(std::vector<std::string> lines);
+
 // The report lines of an answer ("{" through "}"), without their ">:" tags.
 std::vector<std::string> ReportOf(const std::vector<std::string>& answer);
 // The lines before the report.

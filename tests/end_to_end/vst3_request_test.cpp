@@ -84,7 +84,7 @@ TEST(Vst3Request, AOneClassModuleFromLoadToReport) {
         ">:}",
     };
     const std::vector<std::string> answer = server.Ask(path);
-    EXPECT_EQ(expected, answer);
+    EXPECT_EQ(WithEmptyBrowseBlock(expected), answer);
 
     heliodrum::SFormatAnswer parsed = Parsed(answer);
     EXPECT_EQ("", parsed.error);
@@ -143,7 +143,7 @@ TEST(Vst3Request, AClassRequestReusesTheModuleAndReadsTheBuses) {
         ">:}",
     };
     const std::vector<std::string> answer = server.Ask(path + ">" + kDelayId);
-    EXPECT_EQ(expected, answer);
+    EXPECT_EQ(WithEmptyBrowseBlock(expected), answer);
     heliodrum::SFormatAnswer parsed = Parsed(answer);
     EXPECT_TRUE(parsed.subPlugins.empty());
     EXPECT_EQ(2, parsed.report["numInputs"]);
@@ -164,7 +164,7 @@ TEST(Vst3Request, AControlVoltageInputIsNotCountedAsAudio) {
     const std::string path = Vst3("vst3_control_voltage");
     const std::string id = "4844435646696C746572000000000001";
     const std::vector<std::string> answer = server.Ask(path + ">" + id);
-    const std::vector<std::string> report = ReportOf(answer);
+    const std::vector<std::string> report = WithoutBrowseBlock(ReportOf(answer));
     ASSERT_GE(report.size(), 6u);
     const std::vector<std::string> buses = {
         "  \"buses\": [",
@@ -191,7 +191,7 @@ TEST(Vst3Request, AModuleOfManyClassesIsReadThroughItsRichestInterface) {
     const std::string path = Vst3("vst3_multi_class");
     const std::vector<std::string> answer = server.Ask(path);
     EXPECT_TRUE(Has(answer, "info:Reading classes through IPluginFactory3"));
-    const std::vector<std::string> report = ReportOf(answer);
+    const std::vector<std::string> report = WithoutBrowseBlock(ReportOf(answer));
     ASSERT_GE(report.size(), 6u);
     // the synth exists only in the unicode records; the echo names no vendor
     const std::vector<std::string> expected = {
@@ -254,7 +254,7 @@ TEST(Vst3Request, EachAudioClassOfAModuleReportsItsBusesAndController) {
         SCOPED_TRACE(c.id);
         const std::vector<std::string> answer = server.Ask(path + ">" + c.id);
         EXPECT_EQ("info:Re-using previous library instance...", answer[1]);
-        std::vector<std::string> report = ReportOf(answer);
+        std::vector<std::string> report = WithoutBrowseBlock(ReportOf(answer));
         ASSERT_GE(report.size(), c.buses.size() + 4);
         std::vector<std::string> tail(report.end() - static_cast<std::ptrdiff_t>(c.buses.size() + 4), report.end());
         std::vector<std::string> expected = {"  \"controller\":\"" + c.controller + "\",", "  \"buses\": ["};
