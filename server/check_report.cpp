@@ -79,5 +79,9 @@ void WriteCheckReport(const CCheckRecord& record) {
         item.Text("", first).Piece(",").Write();
     }
     WriteReportLine(kListClose);
+    if (record.editorGpu < 0)
+        LogResult(L"%Snull,\n", kLabelEditorGpu);
+    else
+        WriteBooleanMember(kLabelEditorGpu, record.editorGpu > 0);
     WriteReportLine(kReportClose);
 }

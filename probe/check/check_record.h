@@ -69,6 +69,9 @@ struct CCheckRecord {
     double realtimeFactor = 0;
     // -1: never asked (the check did not get that far)
     int32_t precision64 = -1;
+    // Its editor draws with the GPU (1: one colour while OpenGL or Direct3D
+    // was loaded) or was pictured (0); -1: no picture was tried.
+    int32_t editorGpu = -1;
     // Parameters the automation stage moved, of how many the plug-in has.
     int64_t parametersAutomated = 0;
     SRealtimeFact realtime;

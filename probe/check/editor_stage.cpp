@@ -1,6 +1,9 @@
 // The editor stage: the plug-in's editor opened as a user opens it, on an
 // instance that is set up and started, left to draw, pictured, and closed.
 #include "probe/check/check_stages.h"
+
+#include <initializer_list>
+
 #include "probe/check/editor_frame.h"
 #include "probe/check/editor_picture.h"
 #include "crash/crash_dump.h"
@@ -29,6 +32,15 @@ void LetEditorDraw(ICheckedInstance& instance, CEditorFrame& frame, DWORD millis
     }
 }
 
+// Whether the server has a GPU drawing library loaded, which only a plug-in
+// brings into it.
+bool DrawsWithTheGpu() {
+    for (const wchar_t* library : {L"opengl32.dll", L"d3d9.dll", L"d3d10.dll", L"d3d10_1.dll", L"d3d11.dll",
+                                   L"d3d12.dll"})
+        if (GetModuleHandleW(library)) return true;
+    return false;
+}
+
 void PictureEditor(CCheckRecord& record, ICheckedInstance& instance, CEditorFrame& frame,
                    const CWideString& picturePath) {
     SetCrashPlace(L"editor, drawing");
@@ -41,7 +53,17 @@ void PictureEditor(CCheckRecord& record, ICheckedInstance& instance, CEditorFram
         LetEditorDraw(instance, frame, kEditorLookAgainMs);
         copied = frame.Copy(pixels, problem);
     }
-    if (copied && !HasMoreThanOneColour(pixels)) LogInfo(L"Its editor showed one colour only\n");
+    if (copied && !HasMoreThanOneColour(pixels)) {
+        if (DrawsWithTheGpu()) {
+            // a GPU-drawn editor gives Wine's window nothing to copy: its
+            // one colour is no picture of it
+            record.editorGpu = 1;
+            LogInfo(L"Its editor draws with OpenGL or Direct3D: no picture under Wine\n");
+            return;
+        }
+        LogInfo(L"Its editor showed one colour only\n");
+    }
+    record.editorGpu = 0;
     // a picture that cannot be taken or kept is ours to explain, not the plug-in's fault
     if (!copied || !SavePixelsAsPng(pixels, picturePath.Text(), problem)) {
         LogWarning(L"The editor is not pictured: %s\n", problem);

@@ -155,12 +155,14 @@ TEST(Vst2Check, AnEditorIsOpenedInAWindowOfItsOwnPicturedAtTheSizeItAskedForAndC
     // its dark field and its light band, as the editor painted them
     EXPECT_EQ(0x182038u, taken.At(5, 5));
     EXPECT_EQ(0xF0BE28u, taken.At(200, 40));
+    EXPECT_EQ("false", Field(answer, "editorGpu"));
 
     // a plain check opens no editor
     const std::vector<std::string> plain = server.Ask(CheckRequest("check_well_behaved"));
     EXPECT_EQ("facts", StageLines(plain).back());
     EXPECT_EQ("null", Field(plain, "picture"));
     EXPECT_EQ("[0, 0]", Field(plain, "editorSize"));
+    EXPECT_EQ("null", Field(plain, "editorGpu"));
 }
 
 TEST(Vst2Check, AWindowTheEditorLeavesBehindIsClosedBeforeItsModuleGoes) {
@@ -181,20 +183,21 @@ TEST(Vst2Check, AWindowTheEditorLeavesBehindIsClosedBeforeItsModuleGoes) {
 }
 
 // An editor that draws with OpenGL gets its context (the machine's set-up
-// gives both Wines Mesa's software renderer), opens and is pictured. What
-// OpenGL draws reaches the screen past the window's own surface under Wine's
-// X11 driver, so its colours are not asked for here.
-TEST(Vst2Check, AnEditorThatDrawsWithOpenGlOpensAndIsPictured) {
+// gives both Wines Mesa's software renderer) and opens. What OpenGL draws
+// reaches the screen past the window's own surface under Wine's X11 driver,
+// so the window shows one colour: the check says the editor draws with the
+// GPU and keeps no picture of a blank window.
+TEST(Vst2Check, AnEditorThatDrawsWithOpenGlIsSaidToDrawWithTheGpu) {
     CScratchFolder folder;
     const std::wstring picture = folder.Path() + L"\\editor.png";
     CServerSession server;
     const std::vector<std::string> answer = server.Ask(EditorCheckRequest("check_editor_opengl", picture));
     EXPECT_TRUE(Problems(answer).empty()) << Problems(answer).front();
     EXPECT_EQ("editor", Field(answer, "stage"));
-    EXPECT_EQ(JsonPath(picture), Field(answer, "picture"));
+    EXPECT_EQ("true", Field(answer, "editorGpu"));
+    EXPECT_EQ("null", Field(answer, "picture"));
     EXPECT_EQ("[400, 240]", Field(answer, "editorSize"));
-    SPicture taken;
-    EXPECT_TRUE(ReadPngPicture(picture, taken));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(picture.c_str()));
 }
 
 // Whether the file holds `text` as UTF-16, wherever it begins.
