@@ -129,7 +129,11 @@ std::vector<std::string> Ask(CServerSlot& server, const std::string& request, bo
     // the answer is read by the format the request's module path names
     entry.format = heliodrum::FormatOfRequest(request);
     heliodrum::JudgeAnswer(lines, entry);
-    if (mustDescribe && entry.status != heliodrum::EScanStatus::kOk) ++g_failures;
+    if (mustDescribe && entry.status != heliodrum::EScanStatus::kOk) {
+        // the first few say why
+        if (g_failures < 3) std::fprintf(stderr, "bench: %s: %s\n", request.c_str(), entry.reason.c_str());
+        ++g_failures;
+    }
     return lines;
 }
 
@@ -713,12 +717,78 @@ void ChecksAgainstScans() {
                 kArch, count, one, two, static_cast<unsigned long>(system.dwNumberOfProcessors), one / two);
 }
 
+// (l) what a host's browser asks beside the plug-in, against the same scan
+// without it: a VST 2 plug-in of 1,000 programs with the presets prefix
+// against plain_effect with it, and a VST3 class with 1,000 preset files in
+// its preset folder against the same class with none there.
+void BrowseCost() {
+    const size_t count = Count(40, 10, false);
+    auto server = StartServer();
+    const std::string thousand = "presets|" + Request(Plugin(L"programs_thousand"));
+    const std::string plain = "presets|" + Request(Plugin(L"plain_effect"));
+    Ask(*server, thousand);
+    Ask(*server, plain);
+    double programs = 0, none = 0;
+    for (size_t i = 0; i < count; ++i) {
+        double start = Now();
+        Ask(*server, thousand);
+        programs += Now() - start;
+        start = Now();
+        Ask(*server, plain);
+        none += Now() - start;
+    }
+
+    const char* bundleArch = sizeof(void*) == 8 ? "x86_64-win" : "x86-win";
+    const std::wstring module = Bin() + L"plugins\\vst3_browse_synth.vst3\\Contents\\" +
+                                heliodrum::FromUtf8(bundleArch) + L"\\vst3_browse_synth.vst3";
+    const std::string classRequest = heliodrum::RequestLine(module, true, "484442726F77736553796E7400000001");
+    wchar_t data[MAX_PATH] = L"";
+    GetEnvironmentVariableW(L"ProgramData", data, MAX_PATH);
+    const std::wstring vendor = std::wstring(data) + L"\\VST3 Presets\\Heliodrum Browse Tests";
+    const std::wstring folder = vendor + L"\\Browse Synth";
+    Ask(*server, Request(module));
+    Ask(*server, classRequest);
+    double bare = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const double start = Now();
+        Ask(*server, classRequest);
+        bare += Now() - start;
+    }
+    CreateDirectoryW((std::wstring(data) + L"\\VST3 Presets").c_str(), nullptr);
+    CreateDirectoryW(vendor.c_str(), nullptr);
+    CreateDirectoryW(folder.c_str(), nullptr);
+    std::string preset = "VST3";
+    preset.append("\x01\0\0\0", 4);
+    preset += "484442726F77736553796E7400000001";
+    preset.append("\x30\0\0\0\0\0\0\0", 8);
+    preset.append("List\0\0\0\0", 8);
+    for (int i = 0; i < 1000; ++i) {
+        wchar_t name[64];
+        swprintf(name, 64, L"\\Preset %04d.vstpreset", i);
+        CScopedFileHandle file(CreateFileW((folder + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        DWORD written = 0;
+        WriteFile(file.Get(), preset.data(), static_cast<DWORD>(preset.size()), &written, nullptr);
+    }
+    double files = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const double start = Now();
+        Ask(*server, classRequest);
+        files += Now() - start;
+    }
+    RemoveTree(vendor);
+    StopServer(server);
+    std::printf("(l) %s VST 2 with 1,000 programs %.2f ms, with 1 %.2f ms: %.2fx; VST3 class with 1,000 preset files "
+                "%.2f ms, with none %.2f ms: %.2fx\n",
+                kArch, programs * 1000 / count, none * 1000 / count, programs / none, files * 1000 / count,
+                bare * 1000 / count, files / bare);
+}
+
 }  // namespace
 
 int wmain() {
     int count = 0;
     LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
-    std::wstring only = L"abcdefghijk";
+    std::wstring only = L"abcdefghijkl";
     bool all = false;
     for (int i = 1; words && i < count; ++i) {
         const std::wstring word = words[i];
@@ -752,6 +822,7 @@ int wmain() {
     if (only.find(L'i') != std::wstring::npos) HangsAgainstGood();
     if (only.find(L'j') != std::wstring::npos) ThousandModules(all);
     if (only.find(L'k') != std::wstring::npos) ChecksAgainstScans();
+    if (only.find(L'l') != std::wstring::npos) BrowseCost();
     if (g_failures) std::printf("warning: %zu requests did not describe their plug-in\n", g_failures);
     return 0;
 }

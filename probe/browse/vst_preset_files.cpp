@@ -70,13 +70,15 @@ public:
                                                           : Format(L"%s\\%s", group, found.cFileName);
                 Folder(path, below, depth + 1);
             } else if (EndsWithPresetExtension(found.cFileName) && ++m_looked <= kMostFilesLookedAt) {
-                File(path, group, found.cFileName);
+                // the size the folder listing gave spares a call per file
+                const int64_t size = (static_cast<int64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+                File(path, group, found.cFileName, size);
             }
         } while (m_looked < kMostFilesLookedAt && FindNextFileW(search.Get(), &found));
     }
 
 private:
-    void File(const CWideString& path, const CWideString& group, const wchar_t* fileName) {
+    void File(const CWideString& path, const CWideString& group, const wchar_t* fileName, int64_t size) {
         CScopedFileHandle file(CreateFileW(path.Text(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file.IsValid()) {
@@ -84,16 +86,14 @@ private:
                                        static_cast<int>(GetLastError())));
             return;
         }
-        LARGE_INTEGER size = {};
-        GetFileSizeEx(file.Get(), &size);
         unsigned char header[kVstPresetHeaderBytes] = {};
         DWORD read = 0;
         if (!ReadFile(file.Get(), header, sizeof(header), &read, nullptr)) read = 0;
         char classId[33];
-        switch (ReadVstPresetHeader(header, static_cast<int32_t>(read), size.QuadPart, classId)) {
+        switch (ReadVstPresetHeader(header, static_cast<int32_t>(read), size, classId)) {
             case EVstPresetHeader::kTruncated:
                 m_record.AddProblem(Format(L"the preset file '%s' is truncated (%i bytes)", path,
-                                           static_cast<long long>(size.QuadPart)));
+                                           static_cast<long long>(size)));
                 return;
             case EVstPresetHeader::kNotAPreset:
                 m_record.AddProblem(Format(L"the file '%s' is no VST3 preset: it does not begin with 'VST3'", path));

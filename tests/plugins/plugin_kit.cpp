@@ -98,7 +98,9 @@ VstIntPtr VSTCALLBACK Dispatcher(AEffect* effect, int32_t opcode, int32_t index,
     STestCall* call = BeginCall(kTestDispatcher, opcode, index, value, ptr, opt);
     if (call && opcode == effCanDo) CopyText(call->text, static_cast<const char*>(ptr));
     VstIntPtr answer = 0;
-    if (!g_plugin.onDispatch || !g_plugin.onDispatch(opcode, ptr, answer)) answer = CommonAnswer(opcode, index, ptr);
+    const bool answered = (g_plugin.onIndexedDispatch && g_plugin.onIndexedDispatch(opcode, index, ptr, answer)) ||
+                          (g_plugin.onDispatch && g_plugin.onDispatch(opcode, ptr, answer));
+    if (!answered) answer = CommonAnswer(opcode, index, ptr);
     EndCall(call, answer);
     if (opcode == effClose && effect && effect->object == &g_kitMark) delete effect;
     return answer;

@@ -44,6 +44,8 @@ struct STestPlugin {
     AEffect* (*onEntry)(AEffect* effect) = nullptr;
     // Answers an opcode itself (true) or leaves it to the common answers.
     bool (*onDispatch)(int32_t opcode, void* ptr, VstIntPtr& answer) = nullptr;
+    // The same, for answers that depend on the call's index; asked first.
+    bool (*onIndexedDispatch)(int32_t opcode, int32_t index, void* ptr, VstIntPtr& answer) = nullptr;
     // Runs inside effClose.
     void (*onClose)() = nullptr;
 };

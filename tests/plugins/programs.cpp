@@ -3,7 +3,10 @@
 // with TEST_PROGRAMS_UNNAMED as `programs_unnamed`, five programs it never
 // names by index; with TEST_PROGRAMS_HOSTILE as `programs_hostile`, a claim of
 // 2,147,483,647 programs whose every name fills the whole answer buffer
-// without a terminating NUL.
+// without a terminating NUL; with TEST_PROGRAMS_THOUSAND as
+// `programs_thousand`, 1,000 programs named "Program 1" to "Program 1000", for
+// the benchmark.
+#include <cstdio>
 #include <cstring>
 
 #include "tests/plugins/plugin_kit.h"
@@ -19,6 +22,13 @@ bool FillNames(int32_t opcode, void* ptr, VstIntPtr& answer) {
     answer = 1;
     return true;
 }
+#elif defined(TEST_PROGRAMS_THOUSAND)
+bool NumberedNames(int32_t opcode, int32_t index, void* ptr, VstIntPtr& answer) {
+    if (opcode != effGetProgramNameIndexed || !ptr || index < 0 || index >= 1000) return false;
+    std::snprintf(static_cast<char*>(ptr), 64, "Program %d", static_cast<int>(index) + 1);
+    answer = 1;
+    return true;
+}
 #elif !defined(TEST_PROGRAMS_UNNAMED)
 const char* const kNames[] = {"Init", "Bright Pad", "Caf\xE9 Noir"};
 #endif
@@ -31,6 +41,11 @@ void DescribeTestPlugin(STestPlugin& plugin) {
     plugin.uniqueID = 0x486F7350;  // 'HosP'
     plugin.numPrograms = 0x7FFFFFFF;
     plugin.onDispatch = &FillNames;
+#elif defined(TEST_PROGRAMS_THOUSAND)
+    plugin.name = "Thousand Programs";
+    plugin.uniqueID = 0x54686F50;  // 'ThoP'
+    plugin.numPrograms = 1000;
+    plugin.onIndexedDispatch = &NumberedNames;
 #elif defined(TEST_PROGRAMS_UNNAMED)
     plugin.name = "Unnamed Programs";
     plugin.uniqueID = 0x556E5072;  // 'UnPr'
