@@ -7,8 +7,11 @@
 # answer, refuse, hang, crash and forge answers, and a file that is no module.
 # A second scan with checks (a few plug-ins of each format, one whose check
 # crashes and one whose check hangs) must validate too, with each check shape
-# there. The schema must also reject lists that break it, so a schema that
-# lets everything through fails here too.
+# there. What a plug-in browser shows must be there too: a VST 2 plug-in's
+# programs and the VST3 class that replaces it, a VST3 class that is an ARA
+# plug-in, a CLAP plug-in's discovered presets. The schema must also reject
+# lists that break it, so a schema that lets everything through fails here
+# too.
 #
 # usage: list_schema_check.sh x86|x64 <bin folder> <work folder>
 set -uo pipefail
@@ -21,7 +24,7 @@ fail() { echo "list schema check: $*" >&2; exit 1; }
 . "$(dirname "${BASH_SOURCE[0]}")/scan_check_setup.sh" "$arch" "$bin"
 
 rm -rf "$work" && mkdir -p "$work/plugins" || fail "cannot use $work"
-for name in plain_effect shell bad_magic entry_returns_null entry_hangs entry_faults forges_answers; do
+for name in plain_effect shell bad_magic entry_returns_null entry_hangs entry_faults forges_answers programs; do
   cp "$bin/plugins/$name.dll" "$work/plugins/" || fail "missing test plug-in $name.dll"
 done
 formats=vst2
@@ -31,6 +34,8 @@ for module in "$bin"/plugins/*.vst3 "$bin"/plugins/*.clap; do
   cp -r "$module" "$work/plugins/"
   case $module in *.vst3) formats+=,vst3 ;; *) formats+=,clap ;; esac
 done
+# the preset library's presets lie beside it
+cp -r "$bin/plugins/preset_library presets" "$work/plugins/" || fail "missing the preset library's presets"
 echo "plain text, long enough to stand where a module's headers would be" >"$work/plugins/not_a_module.dll"
 mkdir -p "$work/checked" || fail "cannot use $work/checked"
 for name in check_well_behaved shell bad_magic check_crashes_in_restart check_hangs_in_process; do
@@ -104,6 +109,22 @@ for member in ("crash", "hang"):
     if not any(member in e for e in entries):
         problems.append(f"no entry explains itself with {member}")
 
+# what a plug-in browser shows: the VST 2 programs plug-in's programs and the
+# browse synth's class that replaces it, ARA, a CLAP plug-in's own presets
+by_file = {name(e): e for e in entries}
+programs = by_file.get("programs.dll", {})
+if programs.get("presets", {}).get("count") != 3:
+    problems.append(f"programs.dll: presets {programs.get('presets')}")
+if programs.get("replacedBy", {}).get("classId") != "484442726F77736553796E7400000001":
+    problems.append(f"programs.dll: replaced by {programs.get('replacedBy')}")
+synth = by_file.get("vst3_browse_synth.vst3>484442726F77736553796E7400000001", {})
+if synth.get("ara") is not True or "5653545072676D70726F6772616D7300" not in synth.get("replaces", []):
+    problems.append(f"the browse synth: ara {synth.get('ara')}, replaces {synth.get('replaces')}")
+if not any(e["format"] == "clap" and e["subId"] is not None and
+           any(e["subId"] in item.get("plugins", []) for item in e.get("presets", {}).get("items", []))
+           for e in entries):
+    problems.append("no CLAP plug-in has presets naming it")
+
 # lists that break the schema must be rejected
 def first(predicate):
     return next(i for i, e in enumerate(entries) if predicate(e))
@@ -136,6 +157,13 @@ mutations = {
     "a crash code in decimal": put("crash", {"code": "3221225477", "kind": "k", "address": "0x0", "module": "",
                                              "offset": "0x0", "thread": "main", "text": "t"}),
     "a window without its picture": put("windows", [{"title": "t", "className": "c", "texts": [], "message": ""}]),
+    "presets without a count": put("presets", {"items": []}),
+    "a preset without its kind": put("presets", {"count": 1, "items": [{"name": "Init"}]}),
+    "a replaced class id in lower case": put("replaces", ["5653545072676d70726f6772616d7300"]),
+    "a replacing class without its path": put("replacedBy", {"classId": "484442726F77736553796E7400000001",
+                                                             "name": "n"}),
+    "an ARA factory of one generation": put("araFactory", {"factoryId": "", "name": "", "vendor": "",
+                                                           "version": "", "url": "", "generations": [3]}),
 }
 # checks that break it, in the checked list
 crashed = next(i for i, e in enumerate(checked) if e.get("check", {}).get("status") == "crashed")
@@ -160,6 +188,7 @@ check_mutations = {
     "a peak that is a text": lambda c: c.update(peakDb="loud"),
     "a tail below -1": lambda c: c.update(tail=-2),
     "a sample rate that is a text": lambda c: c.update(sampleRates=["48000"]),
+    "an editorGpu that is a text": lambda c: c.update(editorGpu="yes"),
 }
 for what, change in check_mutations.items():
     if validator.is_valid(broken_check(change)):
