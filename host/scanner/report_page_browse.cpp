@@ -8,15 +8,6 @@ namespace report_page {
 
 namespace {
 
-std::vector<std::string> Texts(const Json& entry, const char* key) {
-    std::vector<std::string> texts;
-    const auto found = entry.find(key);
-    if (found != entry.end() && found->is_array())
-        for (const Json& text : *found)
-            if (text.is_string()) texts.push_back(text.get<std::string>());
-    return texts;
-}
-
 std::string Joined(const std::vector<std::string>& texts, const char* separator) {
     std::string text;
     for (const std::string& one : texts) text += (text.empty() ? "" : separator) + one;

@@ -9,24 +9,6 @@ namespace report_page {
 
 namespace {
 
-std::vector<std::string> Problems(const Json& check) {
-    std::vector<std::string> problems;
-    const auto found = check.find("problems");
-    if (found != check.end() && found->is_array())
-        for (const Json& problem : *found)
-            if (problem.is_string()) problems.push_back(problem.get<std::string>());
-    return problems;
-}
-
-std::vector<std::string> Texts(const Json& object, const char* key) {
-    std::vector<std::string> texts;
-    const auto found = object.find(key);
-    if (found != object.end() && found->is_array())
-        for (const Json& text : *found)
-            if (text.is_string()) texts.push_back(text.get<std::string>());
-    return texts;
-}
-
 std::string Whole(const Json& object, const char* key) {
     const auto found = object.find(key);
     return found != object.end() && found->is_number_integer() ? std::to_string(found->get<int64_t>()) : "";
@@ -151,7 +133,7 @@ std::string CheckCell(const Json& entry, size_t number) {
         cell += "<div class=\"warning\">" + EscapeHtml(warnings[0]) + "</div><a href=\"#check-" +
                 std::to_string(number) + "\">details</a>";
     if (status != "passed") {
-        const std::vector<std::string> problems = Problems(check);
+        const std::vector<std::string> problems = Texts(check, "problems");
         cell += " in " + EscapeHtml(Text(check, "stage"));
         if (!problems.empty()) cell += "<div class=\"problem\">" + EscapeHtml(problems[0]) + "</div>";
         cell += "<a href=\"#check-" + std::to_string(number) + "\">" +
@@ -205,7 +187,7 @@ void CheckFailurePart(std::string& html, const Json& entry, size_t number, const
     Row(html, "check took", Seconds(Number(check, "seconds")));
     Row(html, "crash dump", Shown(Text(check, "dump"), extra), true);
     html += "</dl>\n";
-    const std::vector<std::string> problems = Problems(check);
+    const std::vector<std::string> problems = Texts(check, "problems");
     if (!problems.empty()) {
         html += "<h4>Problems</h4>\n<ol class=\"problems\">\n";
         for (const std::string& problem : problems) html += "<li>" + EscapeHtml(problem) + "</li>\n";

@@ -33,6 +33,16 @@ std::string Text(const Json& object, const char* key) {
     return found->get<std::string>();
 }
 
+std::vector<std::string> Texts(const Json& object, const char* key) {
+    std::vector<std::string> texts;
+    if (!object.is_object()) return texts;
+    const auto found = object.find(key);
+    if (found != object.end() && found->is_array())
+        for (const Json& text : *found)
+            if (text.is_string()) texts.push_back(text.get<std::string>());
+    return texts;
+}
+
 double Number(const Json& object, const char* key) {
     if (!object.is_object()) return 0;
     const auto found = object.find(key);

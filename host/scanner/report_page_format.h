@@ -25,6 +25,8 @@ using Json = nlohmann::json;
 
 std::string Text(const Json& object, const char* key);
 double Number(const Json& object, const char* key);
+// The texts of an array member; what is no text is passed over.
+std::vector<std::string> Texts(const Json& object, const char* key);
 
 // The entry's report; an empty value when it has none.
 const Json& Report(const Json& entry);

@@ -134,6 +134,22 @@ TEST(ScanSummary, CountsTheListEntriesWhoseModuleFileIsGone) {
     }
 }
 
+// What a plug-in browser finds in the list, in one line; none without any.
+TEST(ScanSummary, SaysWhatAPluginBrowserFindsInTheList) {
+    std::vector<SPluginEntry> list(4, Entry("D:\\p\\a.dll", EScanStatus::kOk, 0.1));
+    EXPECT_EQ(std::string::npos, heliodrum::SummaryText({}, list, heliodrum::SSummaryFacts()).find("browser"));
+    list[0].presets = heliodrum::SPresets{3, {}};
+    list[1].presets = heliodrum::SPresets{1200, {}};
+    list[2].presets = heliodrum::SPresets();  // asked, none
+    list[2].ara = 1;
+    list[3].ara = 0;
+    list[3].replacedBy = heliodrum::SReplacedBy{"ABCDEF0123456789ABCDEF0123456789", "A3", "D:\\p\\A.vst3"};
+    EXPECT_NE(std::string::npos,
+              heliodrum::SummaryText({}, list, heliodrum::SSummaryFacts())
+                  .find("For a plug-in browser: 2 with presets (1203 presets), 1 ARA plug-in, 1 VST 2 plug-in "
+                        "replaced by a VST3 one of the list\n"));
+}
+
 TEST(ProgressDisplay, TheLiveLineShowsCountsTimeFailuresAndWorkAndFitsTheWidth) {
     heliodrum::SPoolProgress progress;
     progress.done = 12;
