@@ -23,6 +23,8 @@ namespace heliodrum {
 //   "numOutputs" (the channels of all audio input and output ports),
 //   "wantsMidi" and "sendsMidi" (a note input, a note output), "audioPorts"
 //   and "notePorts"; no subPlugins.
+// Every report ends with the browse block (browse_answer.h), kept apart in
+// `browse`: a report without it cannot be read.
 SFormatAnswer ParseClapAnswer(const std::vector<std::string>& lines);
 
 }  // namespace heliodrum

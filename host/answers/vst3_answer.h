@@ -28,6 +28,8 @@ namespace heliodrum {
 //   input bus, an event output bus) and "buses": [{"mediaType", "direction",
 //   "channelCount", "name", "busType", "flags"}, ...]; no subPlugins.
 // subCategories are the class's '|'-separated texts, empty ones left out.
+// Every report ends with the browse block (browse_answer.h), kept apart in
+// `browse`: a report without it cannot be read.
 SFormatAnswer ParseVst3Answer(const std::vector<std::string>& lines);
 
 }  // namespace heliodrum
