@@ -134,8 +134,10 @@ const wchar_t* CrashPlaceFor(DWORD threadId) {
 }
 
 // The notes of one dump, joined by line feeds: static, since the heap may be
-// what broke.
-char g_dumpNotes[128] = {};
+// what broke. Room for every note at once: the fixed ones, and the one of
+// NoteNextDump (a module's file name among them).
+char g_dumpNotes[512] = {};
+char g_nextDumpNote[384] = {};
 
 void AddNote(const char* note) {
     size_t used = static_cast<size_t>(lstrlenA(g_dumpNotes));
@@ -185,6 +187,7 @@ void WriteDump(MiniDumpWriteDumpFunction writeDump, EXCEPTION_POINTERS* exceptio
     g_dumpNotes[0] = 0;
     if (const char* const note = NoteOn(exception)) AddNote(note);
     if (threadId != 0 && threadId == static_cast<DWORD>(g_audioThreadId)) AddNote(dump_notes::kAudioThread);
+    if (g_nextDumpNote[0]) AddNote(g_nextDumpNote);
     MINIDUMP_USER_STREAM comments[2];
     ULONG count = 0;
     if (g_dumpNotes[0]) {
@@ -355,6 +358,12 @@ LONG WINAPI CrashDumpFilter(EXCEPTION_POINTERS* exception) {
     // the dump is written here, as far as this thread's stack allows
     WriteDump(LoadMiniDumpWriter(), exception, GetCurrentThreadId());
     EndProcess();
+}
+
+void NoteNextDump(const char* note) {
+    size_t i = 0;
+    for (; note && note[i] && i + 1 < sizeof g_nextDumpNote; ++i) g_nextDumpNote[i] = note[i];
+    g_nextDumpNote[i] = 0;
 }
 
 void SetCrashPlace(const wchar_t* place) {

@@ -45,6 +45,10 @@ void SetCrashPlace(const wchar_t* place);
 // thread the plug-in started.
 void NoteAudioThread(DWORD threadId);
 
+// A note (dump_notes.h) the next dump carries beside its own: copied into a
+// buffer of its own, cut to fit; null clears it.
+void NoteNextDump(const char* note);
+
 inline void InstallCrashDumpFilter() { SetUnhandledExceptionFilter(&CrashDumpFilter); }
 
 // Loads the dump writer and starts the thread that uses it, and returns once

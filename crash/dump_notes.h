@@ -20,4 +20,15 @@ constexpr char kFastFail[] = "heliodrum: fast-fail";
 // of the server's own, not one the plug-in started.
 constexpr char kAudioThread[] = "heliodrum: audio-thread";
 
+// The fault happened in a module's start-up code (DllMain) while the loader
+// ran it; the loader caught it and let the module go, so the dump is written
+// afterwards from the fault's saved record and context.
+constexpr char kStartupCode[] = "heliodrum: start-up-code";
+
+// A module the fault lies in that the dump's module list no longer holds (the
+// loader unmapped it before the dump was written): this text, the module's
+// file name, its base and its size in bytes, the numbers in hexadecimal with
+// "0x": "heliodrum: unloaded-module plug.dll 0x6FA80000 0x12000".
+constexpr char kUnloadedModule[] = "heliodrum: unloaded-module ";
+
 }  // namespace dump_notes

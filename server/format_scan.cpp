@@ -19,4 +19,5 @@ void FreeLoadedModule(CScopedModule& loaded) {
     if (left.threads > 0)
         LogWarning(L"" PIPE_PROTOCOL_THREADS_LEFT "%i" PIPE_PROTOCOL_THREADS_STARTED_AT "%s\n", left.threads,
                    left.threadPlaces);
+    if (!left.farewellFault.IsEmpty()) LogWarning(L"" PIPE_PROTOCOL_FAREWELL_FAULT "%s\n", left.farewellFault);
 }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "crash/crash_dump.h"
+#include "server/loader_faults.h"
 #include "server/module_release.h"
 #include "server/module_threads.h"
 #include "toolkit/format.h"
@@ -42,6 +43,8 @@ void FreeCachedModule() {
     // lines name the module, and for threads the host ends the server after
     // the answer
     if (left.windows > 0) LogInfo(L"Closed %i window(s) the previous library left open\n", left.windows);
+    if (!left.farewellFault.IsEmpty())
+        LogInfo(L"The previous library's farewell code (DllMain) faulted as it was freed: %s\n", left.farewellFault);
     if (freed)
         LogInfo(L"Freed\n");
     else
@@ -60,9 +63,16 @@ HMODULE TakeRequestedModule(const CWideString& path, bool& reused, CScopedModule
     LogInfo(L"Loading library...\n");
     InstallCrashDumpFilter();  // the freed module's DllMain ran; the new one's is about to
     NoteThreadsBeforeLoad();
+    CLoaderFaultWatch watch;
     loaded.Reset(LoadLibraryExW(path.Text() ? path.Text() : L"", nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
     const DWORD loadError = GetLastError();
     InstallCrashDumpFilter();  // the module's DllMain ran
+    // the loader caught a fault of its start-up code and gave up the module:
+    // a crash of the module, as any fault in its code
+    if (!loaded && watch.Faulted()) {
+        LogWarning(L"" PIPE_PROTOCOL_STARTUP_FAULT "%s\n", watch.Description());
+        watch.CrashInStartupCode();
+    }
     if (!loaded) error = Format(L"" PIPE_PROTOCOL_LOAD_FAILED "%i", static_cast<int>(loadError));
     return loaded.Get();
 }

@@ -1,6 +1,7 @@
 #include "server/module_release.h"
 
 #include "crash/crash_dump.h"
+#include "server/loader_faults.h"
 #include "server/module_threads.h"
 #include "server/module_windows.h"
 
@@ -12,6 +13,9 @@ bool ReleaseModule(CScopedModule& module, SModuleLeftovers& left) {
         module.Release();
         return false;
     }
+    CLoaderFaultWatch watch;
     module.Close();
+    InstallCrashDumpFilter();  // its farewell code ran
+    if (watch.Faulted()) left.farewellFault = watch.Description();
     return true;
 }

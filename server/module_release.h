@@ -13,6 +13,9 @@ struct SModuleLeftovers {
     int32_t windows = 0;  // destroyed before the module went
     int32_t threads = 0;  // still running: the module stays loaded
     CWideString threadPlaces;  // where the first few threads began
+    // A fault of its farewell code (DllMain) as it was freed, which the
+    // loader swallowed: "access violation at plug.dll+0x1A2B"; absent: none.
+    CWideString farewellFault;
 };
 
 // Lets `module` go as above (released from `module`, never freed, when

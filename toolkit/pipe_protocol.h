@@ -68,6 +68,36 @@ constexpr char kThreadsStartedAt[] = PIPE_PROTOCOL_THREADS_STARTED_AT;
 // destroyed before it was freed.
 #define PIPE_PROTOCOL_WINDOWS_LEFT "Windows left open after the plug-in was closed, now destroyed: "
 constexpr char kWindowsLeft[] = PIPE_PROTOCOL_WINDOWS_LEFT;
+// A warning line of a module whose start-up code (DllMain) faulted while the
+// loader ran it: this text, then the fault and where ("access violation at
+// plug.dll+0x1A2B"). The server then ends as after any crash, with a dump.
+#define PIPE_PROTOCOL_STARTUP_FAULT "Its start-up code (DllMain) faulted: "
+constexpr char kStartupFault[] = PIPE_PROTOCOL_STARTUP_FAULT;
+// A warning line of a module whose farewell code (DllMain) faulted as it was
+// freed (the loader swallows such a fault): this text, then the fault and
+// where. The scan's answer stands; the module is gone.
+#define PIPE_PROTOCOL_FAREWELL_FAULT "Its farewell code (DllMain) faulted as it was freed: "
+constexpr char kFarewellFault[] = PIPE_PROTOCOL_FAREWELL_FAULT;
+// A warning line of a request during which the module started a program (a
+// process of the server's that was not there before the module was loaded):
+// this text, then the program's file name ("updater.exe"), once per program,
+// in the answer of the request that first saw it running. Programs a module
+// started are ended when it is let go (kProgramsEnded).
+#define PIPE_PROTOCOL_PROGRAM_STARTED "Started a program: "
+constexpr char kProgramStarted[] = PIPE_PROTOCOL_PROGRAM_STARTED;
+// A progress line, once a module is let go, of the programs it started that
+// still ran: this text, then how many were asked to close or ended.
+#define PIPE_PROTOCOL_PROGRAMS_ENDED "Ended the programs the library started: "
+constexpr char kProgramsEnded[] = PIPE_PROTOCOL_PROGRAMS_ENDED;
+// A warning line of a module freed after its plug-in was closed that left
+// top-level windows on threads of its own: this text, then how many were
+// closed (asked with WM_CLOSE) before it was freed.
+#define PIPE_PROTOCOL_THREAD_WINDOWS_CLOSED "Windows its own threads left open, now closed: "
+constexpr char kThreadWindowsClosed[] = PIPE_PROTOCOL_THREAD_WINDOWS_CLOSED;
+// A warning line of such a window that would not close: this text, the
+// window's title, then "'".
+#define PIPE_PROTOCOL_WINDOW_WOULD_NOT_CLOSE "A window its own thread made would not close: '"
+constexpr char kWindowWouldNotClose[] = PIPE_PROTOCOL_WINDOW_WOULD_NOT_CLOSE;
 // The same of a module held for the requests of its sub-plug-ins, found when
 // another request or the server's stop would free it: a progress line of
 // that answer, which is not the module's own. This text, the module's path,

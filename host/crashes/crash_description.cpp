@@ -1,5 +1,7 @@
 #include "host/crashes/crash_description.h"
 
+#include <cstdlib>
+
 #include "crash/dump_notes.h"
 #include "host/crashes/module_file_code.h"
 #include "host/files_and_texts/hex_text.h"
@@ -73,8 +75,40 @@ uint64_t RaisedFrom(const std::vector<uint8_t>& bytes, const SMinidump& dump, co
 
 }  // namespace
 
-SCrashDescription DescribeCrash(const SMinidump& dump, const std::vector<uint8_t>* bytes,
+namespace {
+
+// The dump with the modules its notes name that its module list no longer
+// holds (dump_notes::kUnloadedModule): a module the loader unmapped after a
+// fault in its start-up code.
+SMinidump WithUnloadedModules(const SMinidump& dump) {
+    SMinidump complete = dump;
+    const std::string prefix = dump_notes::kUnloadedModule;
+    for (size_t start = 0; start < dump.comment.size();) {
+        size_t end = dump.comment.find('\n', start);
+        if (end == std::string::npos) end = dump.comment.size();
+        const std::string line = dump.comment.substr(start, end - start);
+        start = end + 1;
+        if (line.compare(0, prefix.size(), prefix) != 0) continue;
+        // "<name> 0x<base> 0x<size>"; the name may hold blanks, the numbers do not
+        const size_t sizeAt = line.rfind(" 0x");
+        const size_t baseAt = sizeAt == std::string::npos || sizeAt == 0 ? std::string::npos : line.rfind(" 0x", sizeAt - 1);
+        if (baseAt == std::string::npos || baseAt < prefix.size()) continue;
+        SDumpModule module;
+        module.path = line.substr(prefix.size(), baseAt - prefix.size());
+        char* rest = nullptr;
+        module.base = std::strtoull(line.c_str() + baseAt + 3, &rest, 16);
+        module.size = static_cast<uint32_t>(std::strtoul(line.c_str() + sizeAt + 3, &rest, 16));
+        if (!module.path.empty() && module.size > 0 && !ModuleAt(complete, module.base))
+            complete.modules.push_back(module);
+    }
+    return complete;
+}
+
+}  // namespace
+
+SCrashDescription DescribeCrash(const SMinidump& given, const std::vector<uint8_t>* bytes,
                                 const IsReturnAddress& isReturn) {
+    const SMinidump dump = WithUnloadedModules(given);
     SCrashDescription crash;
     if (!dump.hasException || !dump.hasModules || !dump.hasThreads) {
         crash.problem = !dump.hasException ? "the dump holds no exception stream"
@@ -100,7 +134,9 @@ SCrashDescription DescribeCrash(const SMinidump& dump, const std::vector<uint8_t
     }
     crash.onMainThread = !dump.threads.empty() && dump.threads.front().id == dump.exception.threadId;
     crash.onAudioThread = HasDumpNote(dump.comment, dump_notes::kAudioThread);
+    crash.inStartupCode = HasDumpNote(dump.comment, dump_notes::kStartupCode);
     crash.text = crash.kind + (crash.module.empty() ? " at " : " in ") + CodePlace(dump, crash.address);
+    if (crash.inStartupCode) crash.text += " in its start-up code (DllMain)";
     if (const uint64_t raiser = bytes ? RaisedFrom(*bytes, dump, isReturn) : 0) {
         const SDumpModule* module = ModuleAt(dump, raiser);
         crash.raisedFromModule = ModuleFileName(*module);

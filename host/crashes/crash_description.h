@@ -24,6 +24,9 @@ struct SCrashDescription {
     bool onMainThread = false;
     // On the thread a check processes its blocks on, the server's own too.
     bool onAudioThread = false;
+    // In a module's start-up code (DllMain), which the loader ran and gave up
+    // (the dump names the module it unmapped: dump_notes::kUnloadedModule).
+    bool inStartupCode = false;
     // A fault inside a system module (RaiseException in kernelbase.dll, the
     // heap's checks in ntdll.dll) was raised from the nearest frame outside
     // the system's modules on the faulting thread's stack: the module of that
