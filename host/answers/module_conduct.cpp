@@ -3,11 +3,23 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/files_and_texts/utf8_text.h"
 #include "toolkit/pipe_protocol.h"
 
 namespace heliodrum {
 
 namespace {
+
+// The server's progress line just before it has the loader load a module:
+// the one line of its that the host reads by text without a constant of the
+// pipe protocol's, so it is spelt here once.
+const char kLoadingLibrary[] = "Loading library...";
+
+// A text of the plug-in's that a warning line quotes (a window's title, a
+// fault's description), as the list keeps it.
+constexpr size_t kLongestQuote = 200;
+// The windows that would not close named one by one; the rest are counted.
+constexpr size_t kMostStubbornWindowsNamed = 4;
 
 bool StartsWith(const std::string& text, const char* start) {
     return text.compare(0, std::char_traits<char>::length(start), start) == 0;
@@ -32,6 +44,32 @@ unsigned long CountAfter(const std::vector<std::string>& lines, const char* pref
     return 0;
 }
 
+// The rest of the first of `lines` that begins with `prefix`; false when none does.
+bool RestAfter(const std::vector<std::string>& lines, const char* prefix, std::string& rest) {
+    for (const std::string& line : lines) {
+        if (!StartsWith(line, prefix)) continue;
+        rest = line.substr(std::char_traits<char>::length(prefix));
+        return true;
+    }
+    return false;
+}
+
+// "a window" or "3 windows".
+std::string Counted(unsigned long count, const char* one, const char* many) {
+    return count == 1 ? std::string(one) : GroupedCount(count) + " " + many;
+}
+
+// ASCII letters folded: program file names compare as Windows compares them.
+bool SameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
+        const char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
+        if (x != y) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string GroupedCount(size_t count) {
@@ -43,8 +81,23 @@ std::string GroupedCount(size_t count) {
 std::vector<std::string> LeftBehindInWords(const std::vector<std::string>& warn) {
     std::vector<std::string> left;
     if (const unsigned long windows = CountAfter(warn, pipe_protocol::kWindowsLeft))
-        left.push_back("left " + (windows == 1 ? std::string("a window") : GroupedCount(windows) + " windows") +
+        left.push_back("left " + Counted(windows, "a window", "windows") +
                        " open after it was closed (destroyed before its module was freed)");
+    if (const unsigned long windows = CountAfter(warn, pipe_protocol::kThreadWindowsClosed))
+        left.push_back("left " + Counted(windows, "a window", "windows") + " open on " +
+                       (windows == 1 ? "a thread" : "threads") + " of its own, closed before it was freed");
+    size_t stubborn = 0;
+    for (const std::string& line : warn) {
+        if (!StartsWith(line, pipe_protocol::kWindowWouldNotClose)) continue;
+        if (++stubborn > kMostStubbornWindowsNamed) continue;
+        std::string title = line.substr(std::char_traits<char>::length(pipe_protocol::kWindowWouldNotClose));
+        if (!title.empty() && title.back() == '\'') title.pop_back();
+        left.push_back("a window its own thread made would not close: '" + Utf8Prefix(title, kLongestQuote) + "'");
+    }
+    if (stubborn > kMostStubbornWindowsNamed)
+        left.push_back("and " + Counted(static_cast<unsigned long>(stubborn - kMostStubbornWindowsNamed),
+                                        "another window", "more windows") +
+                       " its own threads made would not close");
     const char* rest = nullptr;
     if (const unsigned long threads = CountAfter(warn, pipe_protocol::kThreadsLeft, &rest)) {
         const char* places = StartsWith(rest, pipe_protocol::kThreadsStartedAt)
@@ -54,7 +107,56 @@ std::vector<std::string> LeftBehindInWords(const std::vector<std::string>& warn)
                        " running after it was closed" +
                        (*places ? " (started at " + std::string(places) + ")" : std::string()));
     }
+    std::string fault;
+    if (RestAfter(warn, pipe_protocol::kFarewellFault, fault) && !fault.empty())
+        left.push_back("its farewell code (DllMain) faulted as it was freed: " + Utf8Prefix(fault, kLongestQuote));
     return left;
+}
+
+SProgramsStarted ProgramsStarted(const std::vector<std::string>& warn) {
+    SProgramsStarted started;
+    for (const std::string& line : warn) {
+        if (!StartsWith(line, pipe_protocol::kProgramStarted)) continue;
+        const std::string name =
+            Utf8Prefix(line.substr(std::char_traits<char>::length(pipe_protocol::kProgramStarted)), kLongestProgramName);
+        if (name.empty()) continue;
+        ++started.count;
+        if (started.names.size() >= kMostProgramNames) continue;
+        bool known = false;
+        for (const std::string& seen : started.names) known = known || SameName(seen, name);
+        if (!known) started.names.push_back(name);
+    }
+    return started;
+}
+
+std::string ProgramsInWords(const std::vector<std::string>& names, size_t count) {
+    if (count == 0 || names.empty()) return std::string();
+    if (count == 1) return "started " + names.front();
+    std::string listed;
+    for (const std::string& name : names) listed += (listed.empty() ? "" : ", ") + name;
+    // a full list may have left names out; a shorter one names them all
+    return "started " + GroupedCount(count) + " programs" +
+           (names.size() >= kMostProgramNames ? ", among them " : ": ") + listed;
+}
+
+std::string StartupHangInWords(const std::vector<std::string>& lines) {
+    // the last tagged line: a text holding a line feed continues untagged
+    for (size_t at = lines.size(); at > 0; --at) {
+        const std::string& line = lines[at - 1];
+        const bool tagged = StartsWith(line, Tagged(pipe_protocol::kTagInfo, "").c_str()) ||
+                            StartsWith(line, Tagged(pipe_protocol::kTagWarning, "").c_str()) ||
+                            StartsWith(line, Tagged(pipe_protocol::kTagError, "").c_str());
+        if (!tagged) continue;
+        if (line != Tagged(pipe_protocol::kTagInfo, kLoadingLibrary)) return std::string();
+        return "the module hung in its start-up code (DllMain) as it was loaded";
+    }
+    return std::string();
+}
+
+std::string StartupFaultInWords(const std::vector<std::string>& warn) {
+    std::string fault;
+    if (!RestAfter(warn, pipe_protocol::kStartupFault, fault) || fault.empty()) return std::string();
+    return "its start-up code (DllMain) faulted: " + Utf8Prefix(fault, kLongestQuote);
 }
 
 bool LeavesServerSpent(const std::vector<std::string>& warn, const std::vector<std::string>& info) {

@@ -24,6 +24,14 @@ std::wstring FromUtf8(const std::string& text) {
     return wide;
 }
 
+std::string Utf8Prefix(const std::string& text, size_t most) {
+    if (text.size() <= most) return text;
+    size_t end = most;
+    // back to the lead byte of the sequence the cut falls in
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end);
+}
+
 std::wstring FoldCase(const std::wstring& text) {
     std::wstring folded = text;
     bool onlyAscii = true;

@@ -17,6 +17,10 @@ size_t DecodeUtf8At(const std::string& text, size_t at, uint32_t& code);
 // Whether the whole text is valid UTF-8.
 bool IsValidUtf8(const std::string& text);
 
+// The longest start of `text` of at most `most` bytes that does not cut a
+// UTF-8 sequence: for texts a plug-in hands us, kept within bounds.
+std::string Utf8Prefix(const std::string& text, size_t most);
+
 // ASCII letters folded to lower case: Windows paths compare without case.
 std::wstring FoldCase(const std::wstring& text);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "host/answers/module_conduct.h"
 #include "host/discovery/module_discovery.h"
 #include "host/files_and_texts/file_text.h"
 #include "host/files_and_texts/utf8_text.h"
@@ -108,6 +109,10 @@ Json EntryToJson(const SPluginEntry& entry) {
     json["info"] = entry.info;
     json["warn"] = entry.warn;
     if (!entry.leftBehind.empty()) json["leftBehind"] = entry.leftBehind;
+    if (entry.programCount > 0) {
+        json["programs"] = entry.programs;
+        json["programCount"] = entry.programCount;
+    }
     json["seconds"] = entry.seconds;
     json["size"] = entry.size;
     json["modified"] = entry.modified;
@@ -118,6 +123,23 @@ Json EntryToJson(const SPluginEntry& entry) {
 }
 
 namespace {
+
+// The programs as a person may have left them in the file: names beyond the
+// bound, or a count below the names, are not taken as they stand.
+void ProgramsFromJson(const Json& json, SPluginEntry& entry) {
+    entry.programs.clear();
+    entry.programCount = 0;
+    int64_t count = 0;
+    if (!GetLines(json, "programs", entry.programs) || entry.programs.empty()) {
+        entry.programs.clear();
+        return;
+    }
+    if (entry.programs.size() > kMostProgramNames) entry.programs.resize(kMostProgramNames);
+    entry.programCount = GetWholeNumber(json, "programCount", count) &&
+                                 count >= static_cast<int64_t>(entry.programs.size())
+                             ? static_cast<size_t>(count)
+                             : entry.programs.size();
+}
 
 bool EntryFromJson(const Json& json, SPluginEntry& entry) {
     if (!json.is_object()) return false;
@@ -145,6 +167,8 @@ bool EntryFromJson(const Json& json, SPluginEntry& entry) {
     GetBoolean(json, "missing", entry.missing);  // only entries whose file is gone have it
     // only modules that left something have it
     if (!GetLines(json, "leftBehind", entry.leftBehind)) entry.leftBehind.clear();
+    // only modules that started programs have these, and lists since they were kept
+    ProgramsFromJson(json, entry);
     // only failures have these; kept as they are, whatever they hold
     if (json.contains("crash") && json["crash"].is_object()) entry.crash = json["crash"];
     if (json.contains("windows") && json["windows"].is_array()) entry.windows = json["windows"];

@@ -76,6 +76,12 @@ struct SPluginEntry {
     // words ("left a thread running after it was closed (started at
     // plug.dll+0x1A2B)"); the entry's status is its scan's all the same.
     std::vector<std::string> leftBehind;
+    // The programs its scan's answer saw it start (module_conduct.h:
+    // ProgramsStarted): their file names, each once, at most 32 of them, and
+    // how many programs it started in all. The server ends them when it lets
+    // the module go.
+    std::vector<std::string> programs;
+    size_t programCount = 0;
     // Its answer said the server keeps a module loaded under threads that
     // still run: that server scans nothing more. Not kept in the list.
     bool serverSpent = false;

@@ -148,6 +148,12 @@ SCheckAsked AskCheck(std::unique_ptr<CServerSlot>& server, const std::string& li
     }
     if (asked.serverGone) server.reset();
     asked.check.seconds = seconds;
+    // the programs a check's instances started, whatever became of it: its
+    // entry's own programs are its scan's, so they are said among what the
+    // check left, which a new check's replace
+    const SProgramsStarted programs = ProgramsStarted(SplitAnswerLines(lines).warn);
+    const std::string started = ProgramsInWords(programs.names, programs.count);
+    if (!started.empty()) asked.leftBehind.push_back(started);
     return asked;
 }
 

@@ -23,8 +23,8 @@ struct SCheckAsked {
     // Why the server is gone ("crashed", "hung", "answer not its own",
     // "threads left"); null while it still serves.
     const char* serverGone = nullptr;
-    // What the plug-in's module left once the check was done with it
-    // (module_conduct.h); empty when nothing.
+    // What the plug-in's module left once the check was done with it, and
+    // the programs it started (module_conduct.h); empty when nothing.
     std::vector<std::string> leftBehind;
 };
 

@@ -21,7 +21,7 @@ namespace {
 // longer would be cut and scan some other path.
 const size_t kLongestRequest = pipe_protocol::kLongestRequestBytes - 1;
 
-// The loader's error codes a user meets, in words.
+// The codes a loader gives that a user meets, in words.
 struct SLoadError {
     unsigned long code;
     const char* words;
@@ -32,9 +32,17 @@ const SLoadError kLoadErrors[] = {
     {5, "access to the file is denied"},
     {126, "a DLL it depends on is missing"},
     {127, "a function it imports is missing from the DLL that should have it"},
-    {193, "it is not a valid module for this architecture"},
+    {193, "it is no valid module, or one for another architecture"},
     {216, "it is built for another machine"},
-    {1114, "its DllMain failed"},
+    {577, "Windows cannot verify its digital signature"},
+    // a fault the loader caught while it ran the module's DllMain (or a
+    // DLL's it pulled in) fails the load with this code
+    {998, "its start-up code (DllMain) faulted and the loader caught the fault"},
+    {1114, "its start-up code (DllMain), or that of a DLL it depends on, returned FALSE"},
+    {1260, "a policy of the system blocks it"},
+    {1455, "the paging file is too small to load it"},
+    {4551, "an application control policy blocks it"},
+    {14001, "its side-by-side configuration is wrong: a runtime its manifest names is not installed"},
 };
 
 // The exit codes a server ends with when a plug-in ends it without our filter
@@ -70,6 +78,9 @@ void TakeProgress(const TAnswer& answer, SPluginEntry& entry) {
     entry.info = KeptLines(answer.info);
     entry.warn = KeptLines(answer.warn);
     entry.leftBehind = LeftBehindInWords(answer.warn);
+    const SProgramsStarted programs = ProgramsStarted(answer.warn);
+    entry.programs = programs.names;
+    entry.programCount = programs.count;
     entry.serverSpent = LeavesServerSpent(answer.warn, answer.info);
 }
 
@@ -165,9 +176,12 @@ void JudgeTimeout(const std::vector<std::string>& lines, double timeoutSeconds, 
     const std::string unended = entry.format == EModuleFormat::kVst2 && !entry.isSubPlugin
                                     ? UnendedShellInWords(lines, timeoutSeconds)
                                     : std::string();
+    const std::string startup = StartupHangInWords(lines);
     if (!unended.empty()) {
         entry.status = EScanStatus::kFailed;
         entry.reason = unended;
+    } else if (!startup.empty()) {
+        entry.reason += ": " + startup + "; " + (hang ? hang->text : std::string("the server was ended"));
     } else if (!hang) {
         entry.reason += "; the server was ended";
     } else {
@@ -214,6 +228,11 @@ void JudgeCrash(const std::vector<std::string>& lines, bool exited, DWORD exitCo
     } else {
         entry.reason = "the server ended with exit code " + code + " after a crash, but it left no dump";
     }
+    // the server saw its start-up code fault before it ended: that says more
+    // than an end without a readable dump
+    const std::string startup = dump.empty() || !crash.readable ? StartupFaultInWords(SplitAnswerLines(lines).warn)
+                                                                : std::string();
+    if (!startup.empty()) entry.reason = startup + "; " + entry.reason;
 }
 
 std::string ExitCodeInWords(DWORD exitCode) {

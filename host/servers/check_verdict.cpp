@@ -4,6 +4,7 @@
 
 #include "host/answers/answer_lines.h"
 #include "host/answers/check_answer.h"
+#include "host/answers/module_conduct.h"
 #include "host/list/plugin_list.h"
 #include "host/servers/answer_verdict.h"
 #include "host/servers/failure_details.h"
@@ -52,15 +53,16 @@ SPluginCheck JudgeCheckAnswer(const std::vector<std::string>& lines) {
 namespace {
 
 // A check whose server was ended while it ran: why, in the stage it had
-// reached (`why` words it), and where it was.
+// reached (`why` words it), and where it was, after `separator`.
 template <typename TWhy>
-SPluginCheck EndedCheck(const std::vector<std::string>& lines, TWhy why, const SHangDiagnosis* hang) {
+SPluginCheck EndedCheck(const std::vector<std::string>& lines, TWhy why, const SHangDiagnosis* hang,
+                        const char* separator = ": ") {
     SPluginCheck check;
     check.status = ECheckStatus::kTimeout;
     check.stage = StageReached(lines);
     std::string problem = why(check.stage);
     if (hang) {
-        problem += ": " + hang->text;
+        problem += separator + hang->text;
         if (!hang->windows.empty()) check.windows = WindowsToJson(hang->windows);
         check.hang = HangToJson(*hang);
     } else {
@@ -76,8 +78,14 @@ SPluginCheck JudgeCheckTimeout(const std::vector<std::string>& lines, double tim
                                const SHangDiagnosis* hang) {
     char seconds[48];
     std::snprintf(seconds, sizeof seconds, "%g s", timeoutSeconds);
+    // a check that loads its module afresh can hang in its start-up code
+    const std::string startup = StartupHangInWords(lines);
     return EndedCheck(
-        lines, [&](const std::string& stage) { return "timed out in " + stage + " after " + seconds; }, hang);
+        lines,
+        [&](const std::string& stage) {
+            return "timed out in " + stage + " after " + seconds + (startup.empty() ? "" : ": " + startup);
+        },
+        hang, startup.empty() ? ": " : "; ");
 }
 
 SPluginCheck JudgeCheckOverMemory(const std::vector<std::string>& lines, uint64_t limitBytes,

@@ -30,6 +30,13 @@ std::string LowerAscii(std::string text) {
     return text;
 }
 
+// No code lies in a module's headers, which take its first 0x200 bytes at
+// least (the smallest file alignment). A value there is the module's handle
+// (the one DllMain is given, which the loader keeps on the stack while it
+// runs) or a pointer to its headers, never a return address: the bytes before
+// the base are another mapping or none, so the call check cannot refuse it.
+constexpr uint64_t kLeastCodeOffset = 0x200;
+
 // The words that fall inside a module, at most `most` of them, in their order.
 std::vector<uint64_t> InModules(const SMinidump& dump, const std::vector<uint64_t>& words, size_t most) {
     std::vector<uint64_t> found;
@@ -89,7 +96,9 @@ uint64_t FirstFrameOutsideSystem(const SMinidump& dump, const std::vector<uint64
     uint64_t inExecutable = 0;
     for (uint64_t address : candidates) {
         const SDumpModule* module = ModuleAt(dump, address);
-        if (IsSystemModule(module, windowsFolder) || (isReturn && !isReturn(address))) continue;
+        if (IsSystemModule(module, windowsFolder) || address - module->base < kLeastCodeOffset ||
+            (isReturn && !isReturn(address)))
+            continue;
         if (!executable || module != executable) return address;
         if (inExecutable == 0) inExecutable = address;
     }

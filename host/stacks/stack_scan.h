@@ -47,7 +47,8 @@ bool IsSystemModule(const SDumpModule* module, const std::string& windowsFolder)
 std::string WindowsFolderOf(const SMinidump& dump);
 
 // The nearest frame of `candidates` (code addresses on a stack, nearest first)
-// that lies in a module outside the Windows folder and that `isReturn` (when
+// that lies in a module outside the Windows folder, past the module's headers
+// (a module's handle on the stack is no frame), and that `isReturn` (when
 // given) takes for a return address. The process's executable is taken only
 // when no other module is found: stale frames of finished calls are likelier
 // the server's than the plug-in's, as the server's code ran on the stack

@@ -23,7 +23,7 @@ TEST(AnswerVerdict, StatusFollowsTheAnswer) {
     failed.insert(failed.begin() + 4, "error:Failed to load library, err=193");
     heliodrum::JudgeAnswer(failed, entry);
     EXPECT_EQ(heliodrum::EScanStatus::kFailed, entry.status);
-    EXPECT_EQ("Failed to load library, err=193 (it is not a valid module for this architecture)", entry.reason);
+    EXPECT_EQ("Failed to load library, err=193 (it is no valid module, or one for another architecture)", entry.reason);
 
     std::vector<std::string> broken = EffectAnswer();
     broken[12] = ">:  \"numOutputs\": 2,";
@@ -80,6 +80,31 @@ TEST(AnswerVerdict, AFloodOfCallbackLinesIsCutToAThousand) {
     EXPECT_EQ("... 99004 more lines left out", entry.info.back()) << "100003 lines, 999 kept";
     heliodrum::JudgeTimeout(flood, 10, nullptr, entry);
     EXPECT_EQ(heliodrum::kMostLinesPerEntry, entry.info.size()) << "a cut-off answer is cut the same way";
+}
+
+// The codes a loader fails a module with, in words a person acts on; what is
+// no load failure, or a code without words, stays as the server wrote it.
+TEST(AnswerVerdict, TheLoadersCodesAreSaidInWords) {
+    const struct {
+        const char* reason;
+        const char* inWords;
+    } cases[] = {
+        {"Failed to load library, err=126", "Failed to load library, err=126 (a DLL it depends on is missing)"},
+        {"Failed to load library, err=998",
+         "Failed to load library, err=998 (its start-up code (DllMain) faulted and the loader caught the fault)"},
+        {"Failed to load library, err=1114",
+         "Failed to load library, err=1114 (its start-up code (DllMain), or that of a DLL it depends on, returned "
+         "FALSE)"},
+        {"Failed to load library, err=14001",
+         "Failed to load library, err=14001 (its side-by-side configuration is wrong: a runtime its manifest names is "
+         "not installed)"},
+        {"Failed to load library, err=4551",
+         "Failed to load library, err=4551 (an application control policy blocks it)"},
+        {"Failed to load library, err=31", "Failed to load library, err=31"},
+        {"Failed to load library, err=", "Failed to load library, err="},
+        {"the plug-in refused: err=126", "the plug-in refused: err=126"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.inWords, heliodrum::LoadFailureInWords(c.reason)) << c.reason;
 }
 
 TEST(AnswerVerdict, ACrashIsExplainedByItsDumpOrByHowTheServerEnded) {
@@ -154,6 +179,20 @@ TEST(AnswerVerdict, ACrashIsExplainedByItsDumpOrByHowTheServerEnded) {
     };
     for (const auto& known : codes) EXPECT_EQ(known.words, heliodrum::ExitCodeInWords(known.code)) << known.code;
 
+    // the fault the server saw in the module's start-up code speaks for a
+    // dump that is missing; a dump that reads says it better
+    const std::vector<std::string> startup = {"info:Loading library...",
+                                              "warn:Its start-up code (DllMain) faulted: access violation at "
+                                              "startup_faults.dll+0x1A62"};
+    heliodrum::SPluginEntry undumped;
+    heliodrum::JudgeCrash(startup, true, 9, L"", none, undumped);
+    EXPECT_EQ("its start-up code (DllMain) faulted: access violation at startup_faults.dll+0x1A62; the server ended "
+              "with exit code 9 after a crash, but it left no dump",
+              undumped.reason);
+    heliodrum::SPluginEntry dumped;
+    heliodrum::JudgeCrash(startup, true, 9, L"C:\\d\\a.mdmp", readable, dumped);
+    EXPECT_EQ(readable.text, dumped.reason);
+
     heliodrum::SPluginEntry entry;
     heliodrum::JudgeCrash({}, true, 9, L"C:\\d\\a.mdmp", readable, entry);
     EXPECT_EQ((nlohmann::json{{"code", "0xC0000005"}, {"kind", "access violation reading 0x00000000"},
@@ -199,6 +238,31 @@ TEST(AnswerVerdict, AHangIsExplainedByWhatTheServerShowedAndWhereItWaited) {
     heliodrum::JudgeTimeout({}, 5, nullptr, unlooked);
     EXPECT_EQ("no answer within 5 s; the server was ended", unlooked.reason);
     EXPECT_TRUE(unlooked.hang.is_null());
+
+    // a module that never came back from its load hung in its start-up code
+    const struct {
+        std::vector<std::string> lines;
+        const heliodrum::SHangDiagnosis* hang;
+        const char* reason;
+    } loading[] = {
+        {{"info:Scanning plugin: 'Z:\\hangs.dll'", "info:Loading library..."}, &asleep,
+         "no answer within 10 s: the module hung in its start-up code (DllMain) as it was loaded; the server waits in "
+         "plug.dll+0x10A0"},
+        {{"info:Scanning plugin: 'Z:\\hangs.dll'", "info:Loading library..."}, nullptr,
+         "no answer within 10 s: the module hung in its start-up code (DllMain) as it was loaded; the server was "
+         "ended"},
+        {{"info:Loading library...", "info:Calling entry point..."}, &asleep,
+         "no answer within 10 s: the server waits in plug.dll+0x10A0"},
+        // its own thread's text after the load line: it loaded, and then hung
+        {{"info:Loading library...", "warn:Started a program: updater.exe"}, &asleep,
+         "no answer within 10 s: the server waits in plug.dll+0x10A0"},
+    };
+    for (const auto& c : loading) {
+        heliodrum::SPluginEntry hung;
+        heliodrum::JudgeTimeout(c.lines, 10, c.hang, hung);
+        EXPECT_EQ(heliodrum::EScanStatus::kTimeout, hung.status);
+        EXPECT_EQ(c.reason, hung.reason) << c.lines.back();
+    }
 }
 
 TEST(AnswerVerdict, RequestLinesFitTheServersReadAndCarryTheSubId) {

@@ -307,10 +307,16 @@ TEST(CheckVerdict, AHungCheckSaysWhereItWaitedAndInWhatStage) {
               seen.problems);
     EXPECT_EQ("C:\\dumps\\plug.dll-hang.mdmp", seen.hang.value("dump", ""));
 
+    // a check that loaded its module afresh and never got it back
     const SPluginCheck unseen = heliodrum::JudgeCheckTimeout(Progress({}), 2.5, nullptr);
     EXPECT_EQ("setup", unseen.stage);
-    EXPECT_EQ(std::vector<std::string>{"timed out in setup after 2.5 s; the server was ended"}, unseen.problems);
+    EXPECT_EQ(std::vector<std::string>{"timed out in setup after 2.5 s: the module hung in its start-up code "
+                                       "(DllMain) as it was loaded; the server was ended"},
+              unseen.problems);
     EXPECT_TRUE(unseen.hang.is_null());
+    EXPECT_EQ(std::vector<std::string>{"timed out in setup after 30 s: the module hung in its start-up code (DllMain) "
+                                       "as it was loaded; the server waits in plug.dll+0x1234"},
+              heliodrum::JudgeCheckTimeout(Progress({}), 30, &hang).problems);
 }
 
 TEST(CheckVerdict, ACrashedCheckSaysWhereAndWhatAsAScanWould) {

@@ -9,6 +9,8 @@ namespace {
 
 using heliodrum::EndlessShellInWords;
 using heliodrum::LeftBehindInWords;
+using heliodrum::ProgramsInWords;
+using heliodrum::ProgramsStarted;
 using heliodrum::UnendedShellInWords;
 
 TEST(ModuleConduct, WhatAModuleLeftIsPutIntoWordsFromItsWarnings) {
@@ -28,8 +30,61 @@ TEST(ModuleConduct, WhatAModuleLeftIsPutIntoWordsFromItsWarnings) {
           "Threads left running after the plug-in was closed: 1, started at b.dll+0x20"},
          {"left 2 windows open after it was closed (destroyed before its module was freed)",
           "left a thread running after it was closed (started at b.dll+0x20)"}},
+        {{"Windows its own threads left open, now closed: 3"},
+         {"left 3 windows open on threads of its own, closed before it was freed"}},
+        {{"Windows its own threads left open, now closed: 1", "A window its own thread made would not close: 'Tip'"},
+         {"left a window open on a thread of its own, closed before it was freed",
+          "a window its own thread made would not close: 'Tip'"}},
+        // a title is the plug-in's: kept within bounds, whatever it holds
+        {{"A window its own thread made would not close: '" + std::string(300, 'x') + "'"},
+         {"a window its own thread made would not close: '" + std::string(200, 'x') + "'"}},
+        {{"A window its own thread made would not close: '" + std::string(199, 'x') + "\xC3\xA9'"},
+         {"a window its own thread made would not close: '" + std::string(199, 'x') + "'"}},
+        {std::vector<std::string>(6, "A window its own thread made would not close: 'W'"),
+         {"a window its own thread made would not close: 'W'", "a window its own thread made would not close: 'W'",
+          "a window its own thread made would not close: 'W'", "a window its own thread made would not close: 'W'",
+          "and 2 more windows its own threads made would not close"}},
+        {{"Its farewell code (DllMain) faulted as it was freed: access violation at plug.dll+0x1A2B"},
+         {"its farewell code (DllMain) faulted as it was freed: access violation at plug.dll+0x1A2B"}},
+        // the programs are a fact of their own, and the start-up fault is a crash's
+        {{"Started a program: updater.exe", "Its start-up code (DllMain) faulted: access violation at a.dll+0x10"}, {}},
     };
     for (const auto& c : cases) EXPECT_EQ(c.words, LeftBehindInWords(c.warn)) << c.warn.front();
+}
+
+TEST(ModuleConduct, TheProgramsAModuleStartedAreNamedOnceAndCountedAll) {
+    std::vector<std::string> many;
+    for (int i = 0; i < 40; ++i) many.push_back("Started a program: p" + std::to_string(i) + ".exe");
+    const struct {
+        const char* what;
+        std::vector<std::string> warn;
+        std::vector<std::string> names;
+        size_t count;
+        const char* words;
+    } cases[] = {
+        {"none", {"Threads left running after the plug-in was closed: 1"}, {}, 0, ""},
+        {"one", {"Started a program: updater.exe"}, {"updater.exe"}, 1, "started updater.exe"},
+        {"one name started twice, in any case",
+         {"Started a program: Helper.exe", "Started a program: helper.EXE", "Started a program: "},
+         {"Helper.exe"}, 2, "started 2 programs: Helper.exe"},
+        {"two", {"Started a program: a.exe", "other", "Started a program: b.exe"}, {"a.exe", "b.exe"}, 2,
+         "started 2 programs: a.exe, b.exe"},
+        {"a long name cut", {"Started a program: " + std::string(300, 'n')}, {std::string(260, 'n')}, 1, nullptr},
+    };
+    for (const auto& c : cases) {
+        const heliodrum::SProgramsStarted started = ProgramsStarted(c.warn);
+        EXPECT_EQ(c.names, started.names) << c.what;
+        EXPECT_EQ(c.count, started.count) << c.what;
+        if (c.words) {
+            EXPECT_EQ(c.words, ProgramsInWords(started.names, started.count)) << c.what;
+        }
+    }
+    // more than are named: the first 32 by name, all 40 counted
+    const heliodrum::SProgramsStarted bounded = ProgramsStarted(many);
+    ASSERT_EQ(heliodrum::kMostProgramNames, bounded.names.size());
+    EXPECT_EQ("p31.exe", bounded.names.back());
+    EXPECT_EQ(40u, bounded.count);
+    EXPECT_EQ(0u, ProgramsInWords(bounded.names, bounded.count).find("started 40 programs, among them p0.exe, p1.exe"));
 }
 
 TEST(ModuleConduct, AShellStoppedAtTheLimitOrCutOffWhileNamingIsNamedSo) {

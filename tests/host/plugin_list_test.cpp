@@ -36,8 +36,12 @@ std::vector<SPluginEntry> SampleEntries() {
     shell.seconds = 0.125;
     shell.size = 5000000000ULL;
     shell.modified = "2026-12-11T02:48:28.1234567Z";
+    shell.programs = {"updater.exe", "Caf\xC3\xA9 <b>.exe"};
+    shell.programCount = 3;
 
     SPluginEntry sub = shell;
+    sub.programs.clear();
+    sub.programCount = 0;
     sub.isSubPlugin = true;
     sub.subId = "00000022";
     sub.subName = "Beta";
@@ -126,6 +130,9 @@ TEST(PluginList, RoundTripsEveryFieldThroughValidJson) {
     EXPECT_EQ(true, json["plugins"][3]["missing"]);
     EXPECT_FALSE(json["plugins"][2].contains("missing")) << "an entry whose file is there has no such member";
     EXPECT_FALSE(json["plugins"][0].contains("check")) << "an entry never checked has no check";
+    EXPECT_EQ(nlohmann::json::array({"updater.exe", "Caf\xC3\xA9 <b>.exe"}), json["plugins"][0]["programs"]);
+    EXPECT_EQ(3, json["plugins"][0]["programCount"]) << "a name started twice is two programs";
+    EXPECT_FALSE(json["plugins"][1].contains("programs")) << "an entry that started none has no such member";
     const nlohmann::json& check = json["plugins"][2]["check"];
     EXPECT_EQ("passed", check["status"]);
     EXPECT_EQ(-1, check["tail"]);
@@ -269,6 +276,41 @@ TEST(PluginList, AListOfTheFirstVersionStillLoadsAsVst2) {
     json["plugins"][1]["subId"] = "22";
     ASSERT_TRUE(heliodrum::ListFromJsonText(json.dump(), entries, skipped, problem)) << problem;
     EXPECT_EQ(1u, skipped);
+}
+
+// The programs as a person may have left them in the file: the entry is kept,
+// the programs within bounds, the count never below the names.
+TEST(PluginList, ProgramsAreReadWithinBounds) {
+    nlohmann::json many = nlohmann::json::array();
+    for (int i = 0; i < 40; ++i) many.push_back("p" + std::to_string(i) + ".exe");
+    const struct {
+        const char* what;
+        nlohmann::json programs, count;
+        size_t names, counted;
+    } cases[] = {
+        {"as written", {"a.exe", "b.exe"}, 5, 2, 5},
+        {"a count below its names", {"a.exe", "b.exe"}, 1, 2, 2},
+        {"a negative count", {"a.exe"}, -1, 1, 1},
+        {"no count", {"a.exe"}, nullptr, 1, 1},
+        {"more names than a list keeps", many, 40, 32, 40},
+        {"not a list of names", {"a.exe", 7}, 2, 0, 0},
+        {"no names", nlohmann::json::array(), 3, 0, 0},
+    };
+    for (const auto& c : cases) {
+        nlohmann::json json = nlohmann::json::parse(heliodrum::ListToJsonText({SampleEntries()[0]}));
+        json["plugins"][0]["programs"] = c.programs;
+        if (c.count.is_null())
+            json["plugins"][0].erase("programCount");
+        else
+            json["plugins"][0]["programCount"] = c.count;
+        std::vector<SPluginEntry> entries;
+        size_t skipped = 0;
+        std::string problem;
+        ASSERT_TRUE(heliodrum::ListFromJsonText(json.dump(), entries, skipped, problem)) << problem;
+        ASSERT_EQ(1u, entries.size()) << c.what;
+        EXPECT_EQ(c.names, entries[0].programs.size()) << c.what;
+        EXPECT_EQ(c.counted, entries[0].programCount) << c.what;
+    }
 }
 
 TEST(PluginList, TextThatIsNotUtf8IsMendedNotFatal) {

@@ -89,6 +89,14 @@ TEST(WaitingPlace, PrefersThePluginOverTheServerAndSystemModules) {
         {"a refused plug-in value leaves the server", ntdll, {plug, exe}, {plug}, false, "ScanServer-x64.exe+0x1000"},
         {"nothing but system code", ntdll, {ntdll + 8, 0x42}, {}, false, ""},
         {"a stack the dump does not keep is read live", ntdll, {ntdll + 8, 0x5000, plug}, {}, true, "plug.dll+0x1234"},
+        // hung in its DllMain: the loader keeps the module's handle (its base)
+        // and a pointer to its headers on the stack, where the call check
+        // cannot read the bytes before the one and finds header bytes before
+        // the other; neither is a place
+        {"the handle DllMain was given is no frame", ntdll, {ntdll + 8, 0x10000000, 0x100000F0, plug, exe}, {}, false,
+         "plug.dll+0x1234"},
+        {"nor is it the only thing of the plug-in's", ntdll, {ntdll + 8, 0x10000000, exe}, {}, false,
+         "ScanServer-x64.exe+0x1000"},
     };
     for (const auto& test : cases) {
         CDumpBuilder builder = ServerDump();
