@@ -13,6 +13,7 @@
 #include "crash/crash_dump.h"
 #include "server/message_pump.h"
 #include "server/module_cache.h"
+#include "server/module_programs.h"
 #include "server/request_line.h"
 #include "toolkit/log_channel.h"
 #include "toolkit/pipe_protocol.h"
@@ -75,6 +76,7 @@ bool ScanRequestedModule(const SScanRequest& request, const SFormatSteps<TScan>&
     ShowBadgeAtWork();
     const bool scanned = steps.probe(module, request, scan);
     PumpWaitingMessages();
+    ReportProgramsStarted();
 
     if (steps.keepModule(scan, reused)) {
         LogInfo(steps.keepingLine);

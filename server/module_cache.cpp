@@ -4,6 +4,7 @@
 
 #include "crash/crash_dump.h"
 #include "server/loader_faults.h"
+#include "server/module_programs.h"
 #include "server/module_release.h"
 #include "server/module_threads.h"
 #include "toolkit/format.h"
@@ -42,7 +43,12 @@ void FreeCachedModule() {
     // this is the answer to another request (or the server's stop): the
     // lines name the module, and for threads the host ends the server after
     // the answer
+    if (left.programs > 0) LogInfo(L"" PIPE_PROTOCOL_PROGRAMS_ENDED "%i\n", left.programs);
     if (left.windows > 0) LogInfo(L"Closed %i window(s) the previous library left open\n", left.windows);
+    if (left.threadWindows > 0)
+        LogInfo(L"Closed %i window(s) the previous library's own threads left open\n", left.threadWindows);
+    if (!left.stubbornWindow.IsEmpty())
+        LogInfo(L"A window the previous library's own thread made would not close: '%s'\n", left.stubbornWindow);
     if (!left.farewellFault.IsEmpty())
         LogInfo(L"The previous library's farewell code (DllMain) faulted as it was freed: %s\n", left.farewellFault);
     if (freed)
@@ -63,6 +69,7 @@ HMODULE TakeRequestedModule(const CWideString& path, bool& reused, CScopedModule
     LogInfo(L"Loading library...\n");
     InstallCrashDumpFilter();  // the freed module's DllMain ran; the new one's is about to
     NoteThreadsBeforeLoad();
+    NoteProgramsBeforeLoad();
     CLoaderFaultWatch watch;
     loaded.Reset(LoadLibraryExW(path.Text() ? path.Text() : L"", nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
     const DWORD loadError = GetLastError();

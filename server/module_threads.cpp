@@ -71,6 +71,8 @@ bool VisitThreads(TVisit visit) {
 
 }  // namespace
 
+bool ThreadBeganSinceLoad(DWORD id) { return g_threadsBeforeLoad && !Holds(*g_threadsBeforeLoad, id); }
+
 bool TakeThreadCensus(CThreadIds& ids) {
     bool complete = true;
     const bool listed = VisitThreads([&ids, &complete](HANDLE thread) {

@@ -29,6 +29,10 @@ void NoteThreadsBeforeLoad();
 // left, or when the threads could not be listed.
 int32_t ThreadsLeftSinceLoad(CWideString& places);
 
+// Whether thread `id` began since the last NoteThreadsBeforeLoad (false
+// when the threads before could not be listed).
+bool ThreadBeganSinceLoad(DWORD id);
+
 // Where code at `address` lies: "plug.dll+0x1A2B", or the bare address
 // outside any module.
 CWideString CodePlaceOf(const void* address);

@@ -1,6 +1,7 @@
 #include "server/module_windows.h"
 
 #include "probe/check/editor_frame.h"
+#include "server/module_threads.h"
 #include "toolkit/owned_vector.h"
 
 namespace {
@@ -52,4 +53,59 @@ int32_t DestroyWindowsOfModule(HMODULE module) {
         ++destroyed;
     }
     return destroyed;
+}
+
+namespace {
+
+// How long windows asked to close may take.
+constexpr DWORD kCloseGraceMs = 500;
+constexpr DWORD kCloseLookMs = 10;
+
+// The system's own window of a thread with windows (its input method's),
+// which goes with the thread and is not the plug-in's doing.
+bool IsInputMethodWindow(HWND window) {
+    wchar_t name[8] = L"";
+    return GetClassNameW(window, name, 8) > 0 && lstrcmpW(name, L"IME") == 0;
+}
+
+BOOL CALLBACK CollectForeignWindow(HWND window, LPARAM windows) {
+    DWORD processId = 0;
+    const DWORD threadId = GetWindowThreadProcessId(window, &processId);
+    if (processId == GetCurrentProcessId() && threadId != GetCurrentThreadId() && ThreadBeganSinceLoad(threadId) &&
+        !IsInputMethodWindow(window))
+        reinterpret_cast<CWindows*>(windows)->Add(window);
+    return TRUE;
+}
+
+// A window's title without a message to its thread, which may never answer.
+using InternalGetWindowTextFunction = int(WINAPI*)(HWND window, LPWSTR text, int count);
+
+CWideString TitleOf(HWND window) {
+    static const auto read = reinterpret_cast<InternalGetWindowTextFunction>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "InternalGetWindowText")));
+    wchar_t title[128] = L"";
+    if (read) read(window, title, 128);
+    return CWideString::From(title);
+}
+
+}  // namespace
+
+int32_t CloseWindowsOfThreadsSinceLoad(CWideString& stubborn) {
+    CWindows windows;
+    EnumWindows(&CollectForeignWindow, reinterpret_cast<LPARAM>(&windows));
+    for (int32_t i = 0; i < windows.GetCount(); ++i) PostMessageW(windows[i], WM_CLOSE, 0, 0);
+    for (DWORD waited = 0; windows.GetCount() > 0; waited += kCloseLookMs) {
+        HWND open = nullptr;
+        for (int32_t i = 0; i < windows.GetCount() && !open; ++i)
+            if (IsWindow(windows[i])) open = windows[i];
+        if (!open) break;
+        if (waited >= kCloseGraceMs) {
+            stubborn = TitleOf(open);
+            // a window without a title is still a window
+            if (stubborn.IsEmpty()) stubborn = CWideString::From(L"(no title)");
+            break;
+        }
+        Sleep(kCloseLookMs);
+    }
+    return windows.GetCount();
 }

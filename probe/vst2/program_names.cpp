@@ -29,12 +29,9 @@ void ReadProgramNames(AEffect* effect, CBrowseRecord& record) {
         CWideString name;
         if (!QueryAnsweredPluginString(effect, effGetProgramNameIndexed, index, name)) {
             // asking by switching programs would change the plug-in at scan
-            // time; a plug-in of one program (the framework's default) has
-            // nothing to pick from, and nothing to say about it
-            if (index == 0 && count == 1) {
-                record.CountPresets(1);
-                return;
-            }
+            // time; a plug-in of one program it does not name (the
+            // framework's default) has nothing a browser could offer
+            if (index == 0 && count == 1) return;
             if (index == 0)
                 record.AddProblem(Format(L"it does not name its programs by index (effGetProgramNameIndexed): "
                                          L"%i programs, names left out",
