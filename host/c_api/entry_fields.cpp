@@ -46,6 +46,7 @@ size_t EntryListSize(const SPluginEntry& entry, EEntryList list) {
     switch (list) {
         case EEntryList::kReplaces: return entry.replaces.size();
         case EEntryList::kBrowseProblems: return entry.browseProblems.size();
+        case EEntryList::kPrograms: return entry.programs.size();
         default: return entry.presets ? entry.presets->items.size() : 0;
     }
 }
@@ -56,6 +57,7 @@ std::string EntryListText(const SPluginEntry& entry, EEntryList list, size_t at)
     switch (list) {
         case EEntryList::kReplaces: return entry.replaces.at(at);
         case EEntryList::kBrowseProblems: return entry.browseProblems.at(at);
+        case EEntryList::kPrograms: return entry.programs.at(at);
         case EEntryList::kPresetName: return presets.at(at).name;
         case EEntryList::kPresetKind: return presets.at(at).kind;
         case EEntryList::kPresetGroup: return presets.at(at).group;

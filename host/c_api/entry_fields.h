@@ -36,7 +36,8 @@ enum class EEntryList {
     kPresetLocation,
     kPresetLoadKey,
     kReplaces,
-    kBrowseProblems
+    kBrowseProblems,
+    kPrograms
 };
 
 // Name and vendor come from the entry's report: a VST 2 report's, or the

@@ -102,8 +102,10 @@ extern "C" {
    5: what a host's plug-in browser shows (an entry's "presets", "ara",
    "araFactory", "replaces", "replacedBy" and "browseProblems";
    heliodrum_list_entry_preset_count and the getters after it; a check's
-   "editorGpu"). */
-#define HELIODRUM_SCAN_INTERFACE_VERSION 5
+   "editorGpu"). 6: what a plug-in left behind (an entry's "programs" and
+   "programCount"; heliodrum_list_entry_program_count and the getters after
+   it; more texts in "leftBehind"). */
+#define HELIODRUM_SCAN_INTERFACE_VERSION 6
 
 /* Result codes. */
 #define HELIODRUM_SCAN_OK 0
@@ -388,6 +390,20 @@ HELIODRUM_SCAN_API(int32_t) heliodrum_list_entry_browse_problem_count(const heli
                                                                       uint32_t* count);
 HELIODRUM_SCAN_API(int32_t) heliodrum_list_entry_browse_problem(const heliodrum_list* list, uint32_t index, uint32_t at,
                                                                 char** text);
+
+/* The programs the module started while it was scanned (interface version
+   6): processes of the server's that were not there before the module was
+   loaded, which the server ended when it let the module go. `count` how
+   many it started in all (0: none), which may be more than are named (a
+   name started twice counts twice; at most 32 names are kept); `name_count`
+   the file names kept ("updater.exe"), each once, in the order seen, each
+   by `at`. The names are the plug-in's doing: show them escaped. */
+HELIODRUM_SCAN_API(int32_t) heliodrum_list_entry_program_count(const heliodrum_list* list, uint32_t index,
+                                                               uint32_t* count);
+HELIODRUM_SCAN_API(int32_t) heliodrum_list_entry_program_name_count(const heliodrum_list* list, uint32_t index,
+                                                                    uint32_t* count);
+HELIODRUM_SCAN_API(int32_t) heliodrum_list_entry_program_name(const heliodrum_list* list, uint32_t index, uint32_t at,
+                                                              char** name);
 
 #ifdef __cplusplus
 }

@@ -229,4 +229,20 @@ int32_t HELIODRUM_SCAN_CALL heliodrum_list_entry_browse_problem(const heliodrum_
     return HandOutListText(list, index, EEntryList::kBrowseProblems, at, text);
 }
 
+int32_t HELIODRUM_SCAN_CALL heliodrum_list_entry_program_count(const heliodrum_list* list, uint32_t index,
+                                                               uint32_t* count) {
+    return HandOutNumber(list, index, count,
+                         [](const heliodrum::SPluginEntry& entry) { return Count(entry.programCount); });
+}
+
+int32_t HELIODRUM_SCAN_CALL heliodrum_list_entry_program_name_count(const heliodrum_list* list, uint32_t index,
+                                                                    uint32_t* count) {
+    return HandOutListSize(list, index, EEntryList::kPrograms, count);
+}
+
+int32_t HELIODRUM_SCAN_CALL heliodrum_list_entry_program_name(const heliodrum_list* list, uint32_t index, uint32_t at,
+                                                              char** name) {
+    return HandOutListText(list, index, EEntryList::kPrograms, at, name);
+}
+
 }  // extern "C"

@@ -74,6 +74,7 @@ nav.filter .filter-group { color: #5a6069; margin-left: 8px; }
 .mark.ara { color: #2c5282; border-color: #2c5282; background: #ebf4ff; }
 .mark.replaces { color: #276749; border-color: #276749; background: #f0fff4; }
 .mark.replaced { color: #744210; border-color: #975a16; background: #fffaf0; }
+.mark.programs { color: #9b2c2c; border-color: #c53030; background: #fff5f5; }
 details.browse-problems { font-size: 12.5px; color: #975a16; }
 td.presets details summary { cursor: pointer; white-space: nowrap; }
 td.presets ol { margin: 4px 0; padding-left: 22px; font-size: 12.5px; max-height: 20em; overflow-y: auto; }
@@ -94,6 +95,7 @@ std::string ReportPageHtmlFromJson(const Json& plugins, const SReportPageInputs&
         page.all.push_back(&entry);
         if (Text(entry, "status") != "ok") failures.push_back(&entry);
         page.browse = page.browse || HasBrowseFacts(entry);
+        page.programs = page.programs || StartedPrograms(entry);
         const auto replacedBy = entry.find("replacedBy");
         if (replacedBy != entry.end() && replacedBy->is_object())
             page.replacedNames[Text(*replacedBy, "classId")].push_back(LabelOf(entry));

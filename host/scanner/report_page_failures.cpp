@@ -3,6 +3,7 @@
 // pass shows the same), and what modules left running.
 #include "host/scanner/report_page_sections.h"
 
+#include "host/answers/module_conduct.h"
 #include "host/files_and_texts/hex_text.h"
 
 namespace heliodrum {
@@ -79,21 +80,32 @@ void WindowsPart(std::string& html, const Json& windows, size_t largest) {
     }
 }
 
+std::string ProgramsMark(const Json& entry) {
+    const size_t count = ProgramCountOf(entry);
+    if (count == 0) return "";
+    const std::vector<std::string> names = ProgramsOf(entry);
+    const std::string shown = names.size() == 1 && count == 1 ? names.front()
+                              : names.empty()                 ? std::to_string(count) + " programs"
+                                                              : names.front() + " and others";
+    return " <span class=\"mark programs\" title=\"" + EscapeHtml(ProgramsInWords(names, count)) + "\">started " +
+           EscapeHtml(shown) + "</span>";
+}
+
 void LeftBehindPart(std::string& html, const std::vector<const Json*>& entries, const SReportPageInputs& extra) {
     std::vector<const Json*> leaving;
     for (const Json* entry : entries)
-        if (entry->contains("leftBehind") && (*entry)["leftBehind"].is_array() && !(*entry)["leftBehind"].empty())
-            leaving.push_back(entry);
+        if (!Texts(*entry, "leftBehind").empty() || StartedPrograms(*entry)) leaving.push_back(entry);
     if (leaving.empty()) return;
-    html += "<h2 id=\"left-behind\">Left running (" + std::to_string(leaving.size()) +
-            ")</h2>\n<p>These left something running once they were done with. A host that unloads them may "
-            "crash later, in some other plug-in's time.</p>\n";
+    html += "<h2 id=\"left-behind\">Left behind (" + std::to_string(leaving.size()) +
+            ")</h2>\n<p>These left something behind once the server was done with them, or started programs of their own. "
+            "A host that unloads them may crash later, in some other plug-in's time; the programs were ended "
+            "when their modules were let go.</p>\n";
     for (const Json* entry : leaving) {
         html += "<div class=\"failure left-behind\">\n<h3>" + EscapeHtml(LabelOf(*entry)) + "</h3>\n<dl>\n";
         Row(html, "path", Shown(Text(*entry, "path"), extra), true);
         Row(html, "format", Text(*entry, "format") + " " + Text(*entry, "architecture"));
-        for (const Json& what : (*entry)["leftBehind"])
-            if (what.is_string()) Row(html, "left", what.get<std::string>());
+        Row(html, "started", ProgramsInWords(ProgramsOf(*entry), ProgramCountOf(*entry)));
+        for (const std::string& what : Texts(*entry, "leftBehind")) Row(html, "left", what);
         html += "</dl>\n</div>\n";
     }
 }

@@ -30,6 +30,7 @@ const SMarkChoice kMarks[] = {
     {kHasPresets, "with presets", "data-presets", "yes", HasPresets},
     {kAraPlugins, "ARA", "data-ara", "yes", IsAraPlugin},
     {kReplacesOthers, "replacing others", "data-replaces", "yes", ReplacesOthers},
+    {kStartedPrograms, "started programs", "data-programs", "yes", StartedPrograms},
 };
 
 const SMarkChoice* MarkOf(const std::string& choice) {
@@ -53,6 +54,8 @@ bool Matches(const Json& entry, const std::string& choice) {
 
 // The choices a plug-in browser's marks give.
 std::vector<std::string> BrowseChoices() { return {kHasPresets, kAraPlugins, kReplacesOthers}; }
+// The choices of what a plug-in did beyond its scan.
+std::vector<std::string> ConductChoices() { return {kStartedPrograms}; }
 
 }  // namespace
 
@@ -69,6 +72,8 @@ std::vector<std::string> FilterChoices(const SPageEntries& page) {
     if (page.checks) choices = CheckChoices();
     if (page.browse)
         for (const std::string& choice : BrowseChoices()) choices.push_back(choice);
+    if (page.programs)
+        for (const std::string& choice : ConductChoices()) choices.push_back(choice);
     return choices;
 }
 
@@ -112,6 +117,7 @@ void FilterBar(std::string& html, const std::vector<const Json*>& entries, const
             std::to_string(entries.size()) + ")</label>";
     if (page.checks) html += " <span class=\"filter-group\">by their check:</span> " + labels(CheckChoices());
     if (page.browse) html += " <span class=\"filter-group\">for a browser:</span> " + labels(BrowseChoices());
+    if (page.programs) html += " <span class=\"filter-group\">what they did:</span> " + labels(ConductChoices());
     html += "</nav>\n";
 }
 

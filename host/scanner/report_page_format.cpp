@@ -110,6 +110,7 @@ std::string RealtimeWarningOf(const Json& entry) {
 }
 
 const char kHasPresets[] = "has-presets";
+const char kStartedPrograms[] = "started-programs";
 const char kAraPlugins[] = "ara";
 const char kReplacesOthers[] = "replaces";
 const char kGpuEditorWords[] = "drawn with OpenGL or Direct3D: no picture under Wine";
@@ -140,6 +141,18 @@ bool ReplacesOthers(const Json& entry) {
     const auto replaces = entry.find("replaces");
     return replaces != entry.end() && replaces->is_array() && !replaces->empty();
 }
+
+std::vector<std::string> ProgramsOf(const Json& entry) { return Texts(entry, "programs"); }
+
+size_t ProgramCountOf(const Json& entry) {
+    const size_t named = ProgramsOf(entry).size();
+    const auto count = entry.find("programCount");
+    // a count below the names it came with is no count
+    const int64_t counted = count != entry.end() && count->is_number_integer() ? count->get<int64_t>() : 0;
+    return counted > static_cast<int64_t>(named) ? static_cast<size_t>(counted) : named;
+}
+
+bool StartedPrograms(const Json& entry) { return ProgramCountOf(entry) > 0; }
 
 bool HasBrowseFacts(const Json& entry) {
     const auto replacedBy = entry.find("replacedBy");

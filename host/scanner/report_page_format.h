@@ -68,6 +68,12 @@ bool HasBrowseFacts(const Json& entry);
 extern const char kHasPresets[];
 extern const char kAraPlugins[];
 extern const char kReplacesOthers[];
+// The programs an entry's module started (their names as the list keeps them,
+// how many in all: 0 when none), and the filter's choice of those that did.
+std::vector<std::string> ProgramsOf(const Json& entry);
+size_t ProgramCountOf(const Json& entry);
+bool StartedPrograms(const Json& entry);
+extern const char kStartedPrograms[];
 // The words a check's editor gets in place of a picture when it draws with the GPU.
 extern const char kGpuEditorWords[];
 bool EditorDrawsWithGpu(const Json& check);
@@ -81,11 +87,13 @@ struct SPageEntries {
     std::map<const Json*, size_t> number;
     bool checks = false;
     bool browse = false;
+    // any module started programs
+    bool programs = false;
     // The names of the VST 2 plug-ins each VST3 class id replaces, as their
     // entries' replacedBy say.
     std::map<std::string, std::vector<std::string>> replacedNames;
-    // The filter is there for either.
-    bool Filtered() const { return checks || browse; }
+    // The filter is there for any of them.
+    bool Filtered() const { return checks || browse || programs; }
 };
 
 std::string StatusBadge(const std::string& status);

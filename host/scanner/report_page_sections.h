@@ -25,7 +25,8 @@ namespace report_page {
 
 // The filter (report_page_filter.cpp). Its choices are the check statuses,
 // kUnchecked and the real-time mark on a page with checks, then the marks a
-// plug-in browser shows (presets, ARA, replacing others) on a page with any.
+// plug-in browser shows (presets, ARA, replacing others) on a page with any,
+// then the plug-ins that started programs on a page with any.
 std::vector<std::string> CheckChoices();
 std::vector<std::string> FilterChoices(const SPageEntries& page);
 // The radio buttons, which come before everything they filter.
@@ -66,9 +67,12 @@ void CheckFailurePart(std::string& html, const Json& entry, size_t number, const
 void CrashPart(std::string& html, const Json& crash);
 void HangPart(std::string& html, const Json& hang, const SReportPageInputs& extra);
 void WindowsPart(std::string& html, const Json& windows, size_t largest);
+// The mark beside a plug-in's label of the programs its module started.
+std::string ProgramsMark(const Json& entry);
 // A plug-in that did not scan cleanly.
 void FailurePart(std::string& html, const Json& entry, const SPageEntries& page, const SReportPageInputs& extra);
-// What a module left running when the server was done with it.
+// What a module left running when the server was done with it, and the
+// programs it started.
 void LeftBehindPart(std::string& html, const std::vector<const Json*>& entries, const SReportPageInputs& extra);
 
 }  // namespace report_page

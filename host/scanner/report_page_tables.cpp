@@ -205,7 +205,7 @@ void EveryPluginPart(std::string& html, const SPageEntries& page, const SReportP
                                                                CheckAttribute(*entry, page)
                                                          : "") +
                         "<td class=\"label\">" + EscapeHtml(LabelOf(*entry)) + MissingMark(*entry) +
-                        BrowseMarks(*entry, page) + "</td><td>" + EscapeHtml(Text(*entry, "architecture")) +
+                        BrowseMarks(*entry, page) + ProgramsMark(*entry) + "</td><td>" + EscapeHtml(Text(*entry, "architecture")) +
                         "</td><td>" + StatusBadge(Text(*entry, "status")) + "</td>" +
                         (page.checks ? CheckCell(*entry, number) + FactCells(*entry, number, extra) : "") +
                         (page.browse ? PresetsCell(*entry) : "") + "<td>" + EscapeHtml(Text(Report(*entry), "version")) + "</td><td class=\"number\">" +

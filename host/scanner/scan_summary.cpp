@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 
+#include "host/answers/module_conduct.h"
 #include "host/discovery/display_path.h"
 #include "host/files_and_texts/path_parts.h"
 #include "host/files_and_texts/text_columns.h"
@@ -133,6 +134,30 @@ std::string BrowseText(const std::vector<SPluginEntry>& list) {
     return text + "\n";
 }
 
+// The plug-ins of the list that started programs: one line, nothing when none
+// did. The names are the plug-ins' and shown escaped.
+std::string ProgramsText(const std::vector<SPluginEntry>& list) {
+    // a handful of names tells what kind of programs; the list has them all
+    constexpr size_t kMostNamesShown = 5;
+    size_t starters = 0, programs = 0;
+    std::vector<std::string> names;
+    for (const SPluginEntry& entry : list) {
+        if (entry.programCount == 0) continue;
+        ++starters;
+        programs += entry.programCount;
+        for (const std::string& name : entry.programs)
+            if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+    if (starters == 0) return std::string();
+    std::string shown;
+    for (size_t i = 0; i < names.size() && i < kMostNamesShown; ++i)
+        shown += (i ? ", " : "") + VisibleControls(names[i]);
+    if (names.size() > kMostNamesShown) shown += ", ...";
+    return "Started programs: " + std::to_string(starters) + (starters == 1 ? " plug-in" : " plug-ins") + " started " +
+           std::to_string(programs) + (programs == 1 ? " program" : " programs") + " (" + shown +
+           "), ended when their modules were let go\n";
+}
+
 }  // namespace
 
 std::string EntryLabel(const SPluginEntry& entry) {
@@ -171,6 +196,7 @@ std::string SummaryText(const std::vector<SPluginEntry>& scanned, const std::vec
         text += "Missing: " + std::to_string(missing) + " list " + (missing == 1 ? "entry" : "entries") +
                 " whose module file is gone (kept, marked missing)\n";
     text += BrowseText(list);
+    text += ProgramsText(list);
     text += "\n";
 
     text += "  status        this scan   in the list\n";
@@ -211,13 +237,17 @@ std::string SummaryText(const std::vector<SPluginEntry>& scanned, const std::vec
     }
     std::vector<const SPluginEntry*> leaving;
     for (const SPluginEntry& entry : scanned)
-        if (!entry.leftBehind.empty()) leaving.push_back(&entry);
+        if (!entry.leftBehind.empty() || entry.programCount > 0) leaving.push_back(&entry);
     if (!leaving.empty()) {
-        text += "\nLeft running after they were closed:\n";
-        for (size_t i = 0; i < leaving.size() && i < failuresShown; ++i)
-            for (const std::string& what : leaving[i]->leftBehind)
+        text += "\nLeft behind when they were done with:\n";
+        for (size_t i = 0; i < leaving.size() && i < failuresShown; ++i) {
+            std::vector<std::string> left = leaving[i]->leftBehind;
+            const std::string started = ProgramsInWords(leaving[i]->programs, leaving[i]->programCount);
+            if (!started.empty()) left.insert(left.begin(), started);
+            for (const std::string& what : left)
                 text += "  " + Padded(leaving[i]->architecture, 3) + " " + EntryLabel(*leaving[i]) + ": " +
                         VisibleControls(what) + "\n";
+        }
         if (leaving.size() > failuresShown)
             text += "  ... and " + std::to_string(leaving.size() - failuresShown) + " more (see the list)\n";
     }

@@ -1,8 +1,8 @@
 // What a host's plug-in browser reads of a list through the DLL's getters:
 // presets counted and listed by member, ARA and its factory, the ids a class
-// replaces, the class that replaces a VST 2 plug-in, the problems; "not
-// known" told apart from "none"; every index, item and member past the end
-// refused.
+// replaces, the class that replaces a VST 2 plug-in, the problems, the
+// programs a module started; "not known" told apart from "none"; every index,
+// item and member past the end refused.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -74,7 +74,7 @@ TEST(CInterfaceBrowse, EveryGetterGivesTheListsMemberAndRefusesWhatIsPastTheEnd)
     heliodrum_list* list = nullptr;
     ASSERT_EQ(HELIODRUM_SCAN_OK, heliodrum_list_open(heliodrum::ToUtf8(path).c_str(), &list, nullptr));
     ASSERT_EQ(3u, heliodrum_list_count(list));
-    EXPECT_EQ(5, heliodrum_scan_version(nullptr));
+    EXPECT_LE(5, heliodrum_scan_version(nullptr)) << "the browser's getters came with interface version 5";
 
     int64_t count = 0;
     const int64_t counts[] = {1200, 0, -1};  // listed, none, never asked
@@ -132,6 +132,39 @@ TEST(CInterfaceBrowse, EveryGetterGivesTheListsMemberAndRefusesWhatIsPastTheEnd)
     EXPECT_EQ(HELIODRUM_SCAN_E_ARGUMENT, heliodrum_list_entry_ara(list, 0, nullptr));
     EXPECT_EQ(HELIODRUM_SCAN_E_ARGUMENT, heliodrum_list_entry_replaces_count(nullptr, 0, &items));
     EXPECT_EQ(HELIODRUM_SCAN_E_ARGUMENT, heliodrum_list_entry_browse_problem(list, 0, 0, nullptr));
+    heliodrum_list_close(list);
+}
+
+// The programs a module started: how many in all, the names kept; none for an
+// entry that started none or was listed before programs were kept.
+TEST(CInterfaceBrowse, TheProgramsAModuleStartedAreCountedAndNamed) {
+    const CScratchFolder scratch(L"program-getters");
+    const std::wstring path = scratch.Path() + L"\\list.json";
+    std::vector<SPluginEntry> entries = BrowsedList();
+    entries[0].programs = {"updater.exe", "Caf\xC3\xA9.exe"};
+    entries[0].programCount = 40;
+    std::string problem;
+    ASSERT_TRUE(heliodrum::SaveList(path, entries, problem)) << problem;
+    heliodrum_list* list = nullptr;
+    ASSERT_EQ(HELIODRUM_SCAN_OK, heliodrum_list_open(heliodrum::ToUtf8(path).c_str(), &list, nullptr));
+    EXPECT_EQ(6, heliodrum_scan_version(nullptr));
+
+    const uint32_t counts[] = {40, 0, 0}, named[] = {2, 0, 0};
+    for (uint32_t i = 0; i < 3; ++i) {
+        uint32_t count = 7;
+        ASSERT_EQ(HELIODRUM_SCAN_OK, heliodrum_list_entry_program_count(list, i, &count));
+        EXPECT_EQ(counts[i], count) << i;
+        ASSERT_EQ(HELIODRUM_SCAN_OK, heliodrum_list_entry_program_name_count(list, i, &count));
+        EXPECT_EQ(named[i], count) << i;
+    }
+    EXPECT_EQ("updater.exe", Got(heliodrum_list_entry_program_name, list, 0u, 0u));
+    EXPECT_EQ("Caf\xC3\xA9.exe", Got(heliodrum_list_entry_program_name, list, 0u, 1u));
+    const std::string refused = "<" + std::to_string(HELIODRUM_SCAN_E_ARGUMENT) + ">";
+    EXPECT_EQ(refused, Got(heliodrum_list_entry_program_name, list, 0u, 2u));
+    EXPECT_EQ(refused, Got(heliodrum_list_entry_program_name, list, 1u, 0u));
+    uint32_t count = 0;
+    EXPECT_EQ(HELIODRUM_SCAN_E_ARGUMENT, heliodrum_list_entry_program_count(list, 3, &count));
+    EXPECT_EQ(HELIODRUM_SCAN_E_ARGUMENT, heliodrum_list_entry_program_name_count(list, 0, nullptr));
     heliodrum_list_close(list);
 }
 

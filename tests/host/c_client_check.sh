@@ -103,7 +103,7 @@ if [ $msvc_linked -eq 1 ]; then
   # the DLL is found on WINEPATH, as for the client below
   WINEPATH=$(windows "$prefix/bin") timeout 120 "$loader" "$work/msvc_probe.exe" </dev/null >/dev/null 2>&1
   status=$?
-  [ $status -eq 5 ] || fail "the host linked against heliodrum_scan.lib ended with $status, not interface version 5"
+  [ $status -eq 6 ] || fail "the host linked against heliodrum_scan.lib ended with $status, not interface version 6"
   echo "msvc import library: a host linked by lld-link against it calls heliodrum_scan_version"
 fi
 # the DLL from the prefix's bin folder, with the servers next to it

@@ -149,9 +149,10 @@ class Devtools:
 
 CHOICES = ["all", "passed", "failed", "crashed", "timeout", "error", "unchecked"]
 # marks beside the statuses, each an attribute of its own: a choice shows the
-# plug-ins that carry it, of any status (a check that warns, and what a
-# plug-in browser shows)
-MARKS = {"not-realtime-safe": "realtime", "has-presets": "presets", "ara": "ara", "replaces": "replaces"}
+# plug-ins that carry it, of any status (a check that warns, what a plug-in
+# browser shows, the programs a module started)
+MARKS = {"not-realtime-safe": "realtime", "has-presets": "presets", "ara": "ara", "replaces": "replaces",
+         "started-programs": "programs"}
 WARNINGS = list(MARKS)
 
 SHOWN = """JSON.stringify({

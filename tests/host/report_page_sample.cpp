@@ -210,6 +210,12 @@ int wmain(int argc, wchar_t** argv) {
     list[4].presets = presets(1200, "discovered", {"Slow Sweep", "Jet"});
     list[4].ara = 0;
     heliodrum::LinkReplacements(list);
+    // what modules left behind: programs they started, a window that would not close
+    list[4].programs = {"updater.exe", "<Helper> & \"co\".exe"};
+    list[4].programCount = 3;
+    list[7].programs = {"licence-check.exe"};
+    list[7].programCount = 1;
+    list[7].leftBehind = {"a window its own thread made would not close: 'Tip of the day'"};
 
     std::string problem;
     if (!heliodrum::SaveReportPage(argv[3], heliodrum::ReportPageHtml(list, inputs), problem)) {

@@ -519,6 +519,37 @@ TEST(ReportPage, ShowsWhatAPluginBrowserShowsAndFiltersByIt) {
         EXPECT_NE(std::string::npos, checked.find(shown)) << shown;
 }
 
+// The programs a module started: a mark beside its label with the names
+// escaped, a filter choice of its own, and the plug-in among what was left
+// behind; a page where no module started any has neither.
+TEST(ReportPage, MarksThePluginsThatStartedProgramsAndFiltersByThem) {
+    std::vector<SPluginEntry> list = {Vst2("a.dll", "Alpha", "V", EScanStatus::kOk),
+                                      Vst2("b.dll", "Beta", "V", EScanStatus::kOk),
+                                      Vst2("c.dll", "Gamma", "V", EScanStatus::kCrashed)};
+    const std::string plain = ReportPageHtml(list, SReportPageInputs());
+    EXPECT_EQ(std::string::npos, plain.find("started")) << plain;
+    EXPECT_EQ(std::string::npos, plain.find("type=\"radio\""));
+
+    list[0].programs = {"<b>up</b>date.exe"};
+    list[0].programCount = 1;
+    list[2].programs = {"a.exe", "b.exe"};
+    list[2].programCount = 40;
+    const std::string html = ReportPageHtml(list, SReportPageInputs());
+    for (const char* shown : {
+             "<label for=\"filter-started-programs\">started programs (2)</label>",
+             "#filter-started-programs:checked ~ .page [data-check]:not([data-programs])",
+             "<span class=\"mark programs\" title=\"started &lt;b&gt;up&lt;/b&gt;date.exe\">started "
+             "&lt;b&gt;up&lt;/b&gt;date.exe</span>",
+             "<span class=\"mark programs\" title=\"started 40 programs: a.exe, b.exe\">started a.exe and "
+             "others</span>",
+             "<dt>started</dt><dd>started 40 programs: a.exe, b.exe</dd>",
+         })
+        EXPECT_NE(std::string::npos, html.find(shown)) << shown;
+    EXPECT_EQ(std::string::npos, html.find("<b>up")) << "a program's name is the plug-in's doing";
+    EXPECT_NE(std::string::npos, Section(html, "left-behind").find("c.dll")) << "a crash still names its programs";
+    EXPECT_EQ(std::string::npos, Section(html, "left-behind").find("b.dll"));
+}
+
 TEST(ReportPage, SaysWhyAnEditorPictureIsNotThere) {
     heliodrum_test::CScratchFolder folder;
     const std::string png = ToUtf8(folder.Path() + L"\\editor.png"), text = ToUtf8(folder.Path() + L"\\text.png");

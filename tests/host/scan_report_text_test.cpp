@@ -150,6 +150,27 @@ TEST(ScanSummary, SaysWhatAPluginBrowserFindsInTheList) {
                         "replaced by a VST3 one of the list\n"));
 }
 
+// The programs plug-ins started: a line for the list when any did, its names
+// escaped, and each plug-in of this scan that did among what it left.
+TEST(ScanSummary, SaysWhichPluginsStartedProgramsOnlyWhenAnyDid) {
+    std::vector<SPluginEntry> list(3, Entry("D:\\p\\a.dll", EScanStatus::kOk, 0.1, "A"));
+    EXPECT_EQ(std::string::npos, heliodrum::SummaryText(list, list, heliodrum::SSummaryFacts()).find("program"));
+    list[0].programs = {"updater.exe"};
+    list[0].programCount = 1;
+    list[1].programs = {"updater.exe", "\x1b]0;evil\x07.exe"};
+    list[1].programCount = 4;
+    list[1].leftBehind = {"left a window open after it was closed (destroyed before its module was freed)"};
+    const std::string text = heliodrum::SummaryText({list[1]}, list, heliodrum::SSummaryFacts());
+    EXPECT_NE(std::string::npos, text.find("Started programs: 2 plug-ins started 5 programs (updater.exe, "
+                                           "\\x1b]0;evil\\x07.exe), ended when their modules were let go\n"))
+        << text;
+    EXPECT_NE(std::string::npos,
+              text.find("Left behind when they were done with:\n"
+                        "  x64 A (a.dll): started 4 programs: updater.exe, \\x1b]0;evil\\x07.exe\n"
+                        "  x64 A (a.dll): left a window open after it was closed"))
+        << text;
+}
+
 TEST(ProgressDisplay, TheLiveLineShowsCountsTimeFailuresAndWorkAndFitsTheWidth) {
     heliodrum::SPoolProgress progress;
     progress.done = 12;
