@@ -8,23 +8,6 @@
 
 namespace {
 
-// The record's first members. ARA packs its records to one byte on x86 and
-// x64 alike; these members fall on their natural places either way.
-#pragma pack(push, 1)
-struct SAraFactoryHead {
-    size_t structSize;
-    int32_t lowestSupportedApiGeneration;
-    int32_t highestSupportedApiGeneration;
-    const char* factoryID;
-    void (*initializeARAWithConfiguration)(const void* configuration);
-    void (*uninitializeARA)();
-    const char* plugInName;
-    const char* manufacturerName;
-    const char* informationURL;
-    const char* version;
-};
-#pragma pack(pop)
-
 // Whether the record the plug-in claims reaches past `end`.
 bool Reaches(size_t claimed, size_t end) { return claimed >= end; }
 

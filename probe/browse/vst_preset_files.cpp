@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <new>
 
+#include "probe/browse/folder_walk.h"
 #include "toolkit/format.h"
 #include "toolkit/log_channel.h"
 #include "toolkit/scoped_handle.h"
@@ -55,26 +56,16 @@ class CPresetWalk {
 public:
     CPresetWalk(const char* classId, CBrowseRecord& record) : m_classId(classId), m_record(record) {}
 
-    void Folder(const CWideString& folder, const CWideString& group, int32_t depth) {
-        if (depth > kDeepestFolder || m_looked >= kMostFilesLookedAt) return;
-        WIN32_FIND_DATAW found;
-        CScopedFindHandle search(FindFirstFileW(Format(L"%s\\*", folder).Text(), &found));
-        if (!search.IsValid()) return;
-        do {
-            if (std::wcscmp(found.cFileName, L".") == 0 || std::wcscmp(found.cFileName, L"..") == 0) continue;
-            const CWideString path = Format(L"%s\\%s", folder, found.cFileName);
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                // a link may lead back up the tree
-                if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
-                const CWideString below = group.IsEmpty() ? CWideString::From(found.cFileName)
-                                                          : Format(L"%s\\%s", group, found.cFileName);
-                Folder(path, below, depth + 1);
-            } else if (EndsWithPresetExtension(found.cFileName) && ++m_looked <= kMostFilesLookedAt) {
-                // the size the folder listing gave spares a call per file
-                const int64_t size = (static_cast<int64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
-                File(path, group, found.cFileName, size);
-            }
-        } while (m_looked < kMostFilesLookedAt && FindNextFileW(search.Get(), &found));
+    void Folder(const CWideString& folder) {
+        auto visit = [this](const CWideString& path, const CWideString& group, const WIN32_FIND_DATAW& found) {
+            if (!EndsWithPresetExtension(found.cFileName)) return true;
+            if (++m_looked > kMostFilesLookedAt) return false;
+            // the size the folder listing gave spares a call per file
+            const int64_t size = (static_cast<int64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+            File(path, group, found.cFileName, size);
+            return true;
+        };
+        WalkFolder(folder, CWideString::From(L""), kDeepestFolder, visit);
     }
 
 private:
@@ -155,6 +146,6 @@ void FindVstPresetFiles(const CWideString& vendor, const CWideString& name, cons
     for (const KNOWNFOLDERID* root : {&FOLDERID_Documents, &FOLDERID_RoamingAppData, &FOLDERID_ProgramData}) {
         const CWideString base = KnownFolder(*root);
         if (base.IsEmpty()) continue;
-        walk.Folder(Format(L"%s\\VST3 Presets\\%s\\%s", base, vendor, name), CWideString::From(L""), 0);
+        walk.Folder(Format(L"%s\\VST3 Presets\\%s\\%s", base, vendor, name));
     }
 }

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "crash/crash_dump.h"
+#include "probe/browse/folder_walk.h"
 #include "probe/clap/clap_factories.h"
 #include "probe/plugin_call.h"
 #include "toolkit/format.h"
@@ -211,28 +212,22 @@ public:
                                        m_name, location.name, path));
             return;
         }
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY) Folder(path, 0);
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) Folder(path);
         else Ask(CLAP_PRESET_DISCOVERY_LOCATION_FILE, location.path.Text(), path);
     }
 
     bool Stopped() const { return m_stopped; }
 
 private:
-    void Folder(const CWideString& folder, int32_t depth) {
-        if (depth > kDeepestFolder || m_stopped) return;
-        WIN32_FIND_DATAW found;
-        CScopedFindHandle search(FindFirstFileW(Format(L"%s\\*", folder).Text(), &found));
-        if (!search.IsValid()) return;
-        do {
-            if (std::wcscmp(found.cFileName, L".") == 0 || std::wcscmp(found.cFileName, L"..") == 0) continue;
-            const CWideString path = Format(L"%s\\%s", folder, found.cFileName);
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                if (!(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) Folder(path, depth + 1);
-            } else if (m_indexer.IsPresetFile(found.cFileName)) {
+    void Folder(const CWideString& folder) {
+        auto visit = [this](const CWideString& path, const CWideString&, const WIN32_FIND_DATAW& found) {
+            if (m_indexer.IsPresetFile(found.cFileName)) {
                 const CNarrowString utf8 = WideToUtf8(path.Text());
                 Ask(CLAP_PRESET_DISCOVERY_LOCATION_FILE, utf8.Text(), path);
             }
-        } while (!m_stopped && FindNextFileW(search.Get(), &found));
+            return !m_stopped;
+        };
+        WalkFolder(folder, CWideString::From(L""), kDeepestFolder, visit);
     }
 
     void Ask(uint32_t kind, const char* location, const CWideString& shown) {

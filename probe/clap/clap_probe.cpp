@@ -269,7 +269,9 @@ const clap_plugin_entry* FindClapEntry(HMODULE module, CClapRecord& record) {
 bool InitClapEntry(const clap_plugin_entry* entry, const CWideString& modulePath, CClapRecord& record) {
     const CNarrowString path = WideToUtf8(modulePath.Text() ? modulePath.Text() : L"");
     LogInfo(L"Calling init...\n");
+    SetCrashPlace(L"start-up code (clap_entry.init)");
     const bool initialised = CallPluginCode([&] { return entry->init(path.Text() ? path.Text() : ""); });
+    SetCrashPlace(nullptr);
     if (!initialised) record.error = CWideString::From(L"the module's init answered false");
     return initialised;
 }

@@ -77,7 +77,9 @@ bool InitVst3Module(HMODULE module, CVst3Record& record) {
     const InitModuleProc init = Vst3Export<InitModuleProc>(module, "InitDll");
     if (!init) return true;
     LogInfo(L"Calling InitDll...\n");
+    SetCrashPlace(L"start-up code (InitDll)");
     const bool initialised = CallPluginCode(init);
+    SetCrashPlace(nullptr);
     if (!initialised) record.error = CWideString::From(L"InitDll returned false");
     return initialised;
 }

@@ -100,9 +100,10 @@ TEST(Leftovers, WindowsOnAModulesOwnThreadsAreClosedBeforeItGoes) {
     CServerSession server;
     EXPECT_EQ(1u, CountLines(server.Ask(Path("thread_window")), "warn:Windows its own threads left open, now closed: 1"));
     // a thousand windows take long to make under the 32-bit emulator
-    if (sizeof(void*) == 8)
+    if (sizeof(void*) == 8) {
         EXPECT_EQ(1u, CountLines(server.Ask(Path("thread_windows_thousand")),
                                  "warn:Windows its own threads left open, now closed: 1000"));
+    }
     const std::vector<std::string> stubborn = server.Ask(Path("thread_window_stubborn"));
     EXPECT_EQ(1u, CountLines(stubborn, "warn:A window its own thread made would not close: 'Palette'"))
         << ::testing::PrintToString(stubborn);
