@@ -20,12 +20,13 @@ namespace {
 
 // Bounds on what a module's providers make the scan do. A crawl of a real
 // library takes seconds at most; one that takes longer stops with a problem
-// rather than eat the scan's whole time.
+// well within the host's time for the request (10 s by default), rather than
+// turn the module's whole scan into a timeout.
 constexpr uint32_t kMostProviders = 64;
 constexpr int32_t kMostDeclarations = 256;
 constexpr int32_t kMostFilesAsked = 20000;
 constexpr int32_t kDeepestFolder = 8;
-constexpr ULONGLONG kCrawlBudgetMs = 20000;
+constexpr ULONGLONG kCrawlBudgetMs = 5000;
 
 using CNarrowList = CVector<CNarrowString*, SOwnedPtr, CNarrowString*>;
 
