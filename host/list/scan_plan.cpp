@@ -65,7 +65,7 @@ SScanPlan PlanScan(const std::vector<SPluginEntry>& previous, const std::vector<
             plan.toScan.push_back(module);
             continue;
         }
-        bool changed = false, blacklisted = false, allOk = true;
+        bool changed = false, blacklisted = false, allOk = true, unanswered = false;
         for (const SPluginEntry* entry : last->second) {
             // a file that was gone and is back may be any build of the plug-in;
             // a file that could not be read, or was no module for a server,
@@ -75,10 +75,13 @@ SScanPlan PlanScan(const std::vector<SPluginEntry>& previous, const std::vector<
                        entry->status == EScanStatus::kUnreadable || entry->status == EScanStatus::kUnsupported;
             blacklisted |= IsBlacklisting(entry->status);
             allOk &= entry->status == EScanStatus::kOk;
+            unanswered |= entry->status == EScanStatus::kError;
         }
         // a changed file is another build of the plug-in: its old crash says
-        // nothing about it, so it is scanned like a new one
-        const bool scan = changed || (options.retryFailed && !allOk) || (options.rescanAll && !blacklisted);
+        // nothing about it, so it is scanned like a new one; an error is the
+        // scanner's (no server started, no answer it could read), no verdict
+        // on the plug-in, so it is asked again
+        const bool scan = changed || unanswered || (options.retryFailed && !allOk) || (options.rescanAll && !blacklisted);
         std::vector<SPluginEntry> entries;
         for (const SPluginEntry* entry : last->second) entries.push_back(*entry);
         if (scan) {

@@ -55,6 +55,9 @@ struct SScanPlan {
     std::map<std::wstring, TKeptChecks> keptChecks;
 };
 
+// A module whose file changed, or that has an entry in error (the scanner
+// could not get or read an answer: no verdict on the plug-in), is scanned
+// again; --rescan and --retry-failed (`options`) add to these.
 // `roots` are the scanned folders: an entry under one of them whose file is no
 // longer there leaves the list; entries elsewhere stay, marked missing when
 // their file is gone (and not when it is there). A missing module that is

@@ -41,6 +41,9 @@ struct SPoolOptions {
     // check's editor stage begins; empty: editors are not opened.
     std::wstring pictureFolder;
     double editorTimeoutSeconds = 10;
+    // How servers are started; empty: CServerSlot::Start. Whoever embeds the
+    // scanner may stand in for it (a test, to have starts fail).
+    ServerStarter startServer;
 };
 
 // What a worker does with servers and requests, for whoever watches the scan.

@@ -329,9 +329,9 @@ CPoolWorker::SRequest CPoolWorker::Request(const SModuleFile& module, ERequestKi
     if (end == EAskEnd::kCrashed) {
         SSlotLaunch launch = LaunchFor(module.kind);
         if (!m_folder.empty()) launch.dumpFolder = m_folder + L"\\server-" + std::to_wstring(m_serversStarted) + L"-again";
-        unfinished.freshServer = [launch]() {
+        unfinished.freshServer = [launch, start = Starter()]() {
             std::string error;
-            return CServerSlot::Start(launch, error);
+            return StartTrying(start, launch, kMostStartTries, error);
         };
     }
     if (end == EAskEnd::kTimedOut || end == EAskEnd::kOverMemory) {
@@ -352,15 +352,12 @@ CPoolWorker::SRequest CPoolWorker::Request(const SModuleFile& module, ERequestKi
 bool CPoolWorker::EnsureServer(EModuleKind kind, std::string& error) {
     if (m_server && m_server->Kind() == kind && m_server->IsRunning()) return true;
     StopServer(m_server && m_server->Kind() != kind ? "another architecture" : "ended");
-    SSlotLaunch launch = LaunchFor(kind);
-    // a second try covers a start that failed for a passing reason
-    for (int attempt = 0; attempt < 2 && !m_server; ++attempt) {
-        if (!m_folder.empty()) launch.dumpFolder = m_folder + L"\\server-" + std::to_wstring(++m_serversStarted);
-        const ULONGLONG started = GetTickCount64();
-        m_server = CServerSlot::Start(launch, error);
-        if (!launch.executable.empty())
-            m_pool.CountServerStart(static_cast<double>(GetTickCount64() - started) / 1000.0);
-    }
+    m_server = StartTrying(Starter(), LaunchFor(kind), m_startsFailing ? 1 : kMostStartTries, error,
+                           [this](int, SSlotLaunch& launch) {
+                               if (!m_folder.empty())
+                                   launch.dumpFolder = m_folder + L"\\server-" + std::to_wstring(++m_serversStarted);
+                           });
+    m_startsFailing = !m_server;
     if (!m_server) return false;
     SPoolEvent started;
     started.kind = SPoolEvent::EKind::kServerStarted;
@@ -369,6 +366,18 @@ bool CPoolWorker::EnsureServer(EModuleKind kind, std::string& error) {
     started.architecture = ArchitectureName(kind);
     m_pool.Tell(started);
     return true;
+}
+
+ServerStarter CPoolWorker::Starter() const {
+    IPoolWork& pool = m_pool;
+    const ServerStarter given = pool.Options().startServer;
+    return [&pool, given](const SSlotLaunch& launch, std::string& error, bool& lasting) {
+        const ULONGLONG started = GetTickCount64();
+        std::unique_ptr<CServerSlot> server =
+            given ? given(launch, error, lasting) : CServerSlot::Start(launch, error, &lasting);
+        if (!launch.executable.empty()) pool.CountServerStart(static_cast<double>(GetTickCount64() - started) / 1000.0);
+        return server;
+    };
 }
 
 SSlotLaunch CPoolWorker::LaunchFor(EModuleKind kind) const {

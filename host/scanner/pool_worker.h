@@ -49,9 +49,14 @@ private:
     std::function<void(std::unique_ptr<CServerSlot>&, SPluginEntry&)> CheckInBackground(const SModuleFile& module,
                                                                                           const TKeptChecks& kept);
     SRequest Request(const SModuleFile& module, ERequestKind kind, const SSubPluginRef& sub);
+    // A running server of that architecture, started when there is none: a
+    // start that fails for a passing reason is tried again (server_slot.h:
+    // StartTrying). False with why it could not be started.
     bool EnsureServer(EModuleKind kind, std::string& error);
     // How a server of that architecture is started; without a dump folder.
     SSlotLaunch LaunchFor(EModuleKind kind) const;
+    // The pool's way of starting a server, each start counted.
+    ServerStarter Starter() const;
     // The server leaves this worker: stopped in order, or ended at once
     // (returning what it wrote since the last answer); whoever watches is told.
     void StopServer(const char* why);
@@ -65,6 +70,10 @@ private:
     std::unique_ptr<CServerSlot> m_server;
     std::wstring m_folder;  // this worker's: its servers' dump folders are below it
     unsigned m_serversStarted = 0;
+    // The last server this worker wanted did not start with every try: the
+    // modules that follow get one try each until one starts, so a server that
+    // cannot start costs the waits between tries once.
+    bool m_startsFailing = false;
 };
 
 }  // namespace heliodrum

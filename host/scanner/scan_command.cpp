@@ -228,6 +228,7 @@ SScanRun RunScan(const SScanOptions& options, const SScanHooks& hooks) {
     poolOptions.dumpFolder = options.dumpFolder;
     poolOptions.check = planOptions.check;
     poolOptions.checkTimeoutSeconds = options.checkTimeoutSeconds;
+    poolOptions.startServer = hooks.startServer;
     if (pictures) {
         poolOptions.pictureFolder = EditorPictureFolder(options.listPath);
         poolOptions.editorTimeoutSeconds = options.editorTimeoutSeconds;

@@ -11,6 +11,7 @@
 #include "host/list/plugin_list.h"
 #include "host/scanner/scan_options.h"
 #include "host/scanner/scan_summary.h"
+#include "host/servers/server_slot.h"
 
 namespace heliodrum {
 
@@ -36,6 +37,9 @@ struct SScanHooks {
     std::function<void(const nlohmann::json&)> event;
     // Set (from any thread) to stop this scan as Ctrl+C does.
     const std::atomic<bool>* stop = nullptr;
+    // How servers are started; empty: as always (CServerSlot::Start). A
+    // stand-in sees each start and may fail it.
+    ServerStarter startServer;
 };
 
 SScanRun RunScan(const SScanOptions& options, const SScanHooks& hooks = SScanHooks());

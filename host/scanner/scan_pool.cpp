@@ -6,6 +6,7 @@
 
 #include "host/scanner/pool_worker.h"
 #include "host/scanner/server_demand.h"
+#include "host/servers/server_rights.h"
 
 namespace heliodrum {
 
@@ -26,13 +27,10 @@ int QueueIndex(EModuleKind kind) { return kind == EModuleKind::kX86 ? 0 : 1; }
 
 CScanPool::CScanPool(const SPoolOptions& options) : m_options(options) {
     if (m_options.jobs == 0) m_options.jobs = 1;
-    m_job.Reset(CreateJobObjectW(nullptr, nullptr));
-    if (m_job) {
-        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
-        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-        if (!SetInformationJobObject(m_job.Get(), JobObjectExtendedLimitInformation, &limits, sizeof limits))
-            m_job.Close();
-    }
+    // without a job the servers still scan; they only outlive a scanner that
+    // is killed, and reach the machine's user interface
+    std::string ignored;
+    m_job = MakeServersJob(ignored);
 }
 
 CScanPool::~CScanPool() = default;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "host/servers/server_rights.h"
 #include "toolkit/pipe_protocol.h"
 
 namespace heliodrum {
@@ -37,7 +38,40 @@ std::wstring Quoted(const std::wstring& argument) {
     return quoted + L"\"";
 }
 
-std::string LastErrorText(const char* what) { return std::string(what) + " failed, error " + std::to_string(GetLastError()); }
+// "CreateProcess failed, error 1359 (An internal error occurred.)": the code
+// and the system's own words for it, where it has them.
+std::string LastErrorText(const char* what) {
+    const DWORD code = GetLastError();
+    std::string text = std::string(what) + " failed, error " + std::to_string(code);
+    wchar_t* words = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+        reinterpret_cast<wchar_t*>(&words), 0, nullptr);
+    std::wstring wide(words ? words : L"", length);
+    LocalFree(words);
+    while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' ')) wide.pop_back();
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
+                                          nullptr);
+    if (bytes > 0) {
+        std::string narrow(static_cast<size_t>(bytes), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &narrow[0], bytes, nullptr,
+                            nullptr);
+        text += " (" + narrow + ")";
+    }
+    SetLastError(code);
+    return text;
+}
+
+// The token every server starts with, made once: the scanner's own token does
+// not change while it runs. Null when it cannot be made; servers then start
+// with the scanner's token.
+HANDLE ServerToken() {
+    static const CScopedKernelHandle token = [] {
+        std::string ignored;  // a server with the scanner's own rights still scans
+        return MakeServerToken(ignored);
+    }();
+    return token.Get();
+}
 
 }  // namespace
 
@@ -54,9 +88,13 @@ CServerProcess::~CServerProcess() {
     if (m_reader.joinable()) m_reader.join();
 }
 
-bool CServerProcess::Start(const SServerLaunch& launch, std::string& error) {
+bool CServerProcess::Start(const SServerLaunch& launch, std::string& error, DWORD* systemError) {
+    DWORD ignored = 0;
+    DWORD& code = systemError ? *systemError : ignored;
+    code = 0;
     m_answered.Reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
     if (!m_answered) {
+        code = GetLastError();
         error = LastErrorText("CreateEvent");
         return false;
     }
@@ -64,10 +102,12 @@ bool CServerProcess::Start(const SServerLaunch& launch, std::string& error) {
     // go on every path, or the pipes never break
     CScopedKernelHandle requestRead, answerWrite;
     if (launch.withInput && !CreatePipe(requestRead.Receive(), m_requestWrite.Receive(), nullptr, 0)) {
+        code = GetLastError();
         error = LastErrorText("CreatePipe");
         return false;
     }
     if (!CreatePipe(m_answerRead.Receive(), answerWrite.Receive(), nullptr, 1 << 16)) {
+        code = GetLastError();
         error = LastErrorText("CreatePipe");
         m_requestWrite.Close();
         return false;
@@ -90,15 +130,25 @@ bool CServerProcess::Start(const SServerLaunch& launch, std::string& error) {
     STARTUPINFOEXW startup = {};
     startup.StartupInfo.cb = sizeof startup;
     startup.lpAttributeList = haveList ? attributes.Get() : nullptr;
+    // suspended until it is in its job: no code of its own, nor any of a
+    // plug-in's, runs outside the job's limits
+    const DWORD flags = CREATE_SUSPENDED | (haveList ? EXTENDED_STARTUPINFO_PRESENT : 0);
     PROCESS_INFORMATION process = {};
-    BOOL created;
+    BOOL created = FALSE;
     {
         std::lock_guard<std::mutex> hold(g_creationLock);
         for (DWORD i = 0; i < inheritedCount; ++i) SetHandleInformation(inherited[i], HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-        created = CreateProcessW(launch.executable.c_str(), &commandLine[0], nullptr, nullptr, TRUE,
-                                 haveList ? EXTENDED_STARTUPINFO_PRESENT : 0, nullptr, nullptr,
-                                 &startup.StartupInfo, &process);
-        if (!created) error = LastErrorText("CreateProcess");
+        if (const HANDLE token = ServerToken())
+            created = CreateProcessAsUserW(token, launch.executable.c_str(), &commandLine[0], nullptr, nullptr, TRUE,
+                                           flags, nullptr, nullptr, &startup.StartupInfo, &process);
+        // a system that refuses the lesser token still runs the server with the scanner's own
+        if (!created)
+            created = CreateProcessW(launch.executable.c_str(), &commandLine[0], nullptr, nullptr, TRUE, flags,
+                                     nullptr, nullptr, &startup.StartupInfo, &process);
+        if (!created) {
+            code = GetLastError();
+            error = LastErrorText("CreateProcess");
+        }
         for (DWORD i = 0; i < inheritedCount; ++i) SetHandleInformation(inherited[i], HANDLE_FLAG_INHERIT, 0);
     }
     requestRead.Close();
@@ -108,6 +158,10 @@ bool CServerProcess::Start(const SServerLaunch& launch, std::string& error) {
         m_answerRead.Close();
         return false;
     }
+    // a server outside the job still scans; it is only not ended with the
+    // scanner nor kept from the machine's user interface
+    if (launch.job) AssignProcessToJobObject(launch.job, process.hProcess);
+    ResumeThread(process.hThread);
     CScopedKernelHandle(process.hThread).Close();
     m_process.Reset(process.hProcess);
     m_processId = process.dwProcessId;

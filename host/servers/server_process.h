@@ -20,6 +20,9 @@ struct SServerLaunch {
     std::wstring dumpFolder;  // empty: the server writes no dump
     HWND ownerWindow = nullptr;
     bool withInput = true;    // false: no request pipe (the server only shows its badge)
+    // Borrowed, may be null: the job the server joins before any code of its
+    // own runs (server_rights.h).
+    HANDLE job = nullptr;
 };
 
 enum class EAnswerEnd {
@@ -36,7 +39,11 @@ public:
     CServerProcess(const CServerProcess&) = delete;
     CServerProcess& operator=(const CServerProcess&) = delete;
 
-    bool Start(const SServerLaunch& launch, std::string& error);
+    // Starts the server suspended, puts it in the launch's job and lets it
+    // run, with the lesser token of server_rights.h where one can be made.
+    // False with `error` in words; `systemError` is then the system's code
+    // of what failed (0: not the system's doing).
+    bool Start(const SServerLaunch& launch, std::string& error, DWORD* systemError = nullptr);
 
     // Writes bytes to the request pipe as they are (a request is a line).
     bool Write(const std::string& bytes);

@@ -1,6 +1,7 @@
 #include "host/servers/server_slot.h"
 
 #include "host/answers/answer_lines.h"
+#include "host/files_and_texts/hex_text.h"
 #include "host/servers/dump_files.h"
 #include "host/servers/process_memory.h"
 #include "host/servers/server_identity.h"
@@ -17,14 +18,49 @@ DWORD Left(ULONGLONG until) {
     return now < until ? static_cast<DWORD>(until - now) : 0;
 }
 
+// The codes of a process that cannot be made from the file given, however
+// often it is asked.
+bool IsLastingStartError(DWORD code) {
+    switch (code) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_BAD_EXE_FORMAT:
+        case ERROR_EXE_MACHINE_TYPE_MISMATCH:
+        case ERROR_ACCESS_DISABLED_BY_POLICY:
+        case ERROR_DIRECTORY:
+            return true;
+        default: return false;
+    }
+}
+
 }  // namespace
+
+std::unique_ptr<CServerSlot> StartTrying(const ServerStarter& start, SSlotLaunch launch, int tries, std::string& error,
+                                         const std::function<void(int, SSlotLaunch&)>& before) {
+    if (tries > kMostStartTries) tries = kMostStartTries;
+    for (int attempt = 1; attempt <= tries; ++attempt) {
+        if (attempt > 1) Sleep(kStartRetryWaitsMs[attempt - 2]);
+        if (before) before(attempt, launch);
+        bool lasting = true;
+        std::unique_ptr<CServerSlot> server = start(launch, error, lasting);
+        if (server) return server;
+        if (lasting || attempt == tries) {
+            if (attempt > 1) error += " (" + std::to_string(attempt) + " tries)";
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
 
 std::string ExpectedBanner(EModuleKind kind) {
     return std::string(pipe_protocol::kTagInfo) + pipe_protocol::kTagSeparator + pipe_protocol::kBannerStart +
            ArchitectureName(kind) + pipe_protocol::kBannerEnd;
 }
 
-std::unique_ptr<CServerSlot> CServerSlot::Start(const SSlotLaunch& launch, std::string& error) {
+std::unique_ptr<CServerSlot> CServerSlot::Start(const SSlotLaunch& launch, std::string& error, bool* lasting) {
+    bool ignored = false;
+    bool& settled = lasting ? *lasting : ignored;
+    settled = true;
     if (launch.executable.empty()) {
         error = "no server given for this architecture";
         return nullptr;
@@ -45,11 +81,24 @@ std::unique_ptr<CServerSlot> CServerSlot::Start(const SSlotLaunch& launch, std::
         slot->m_dumpWatch.Reset(
             FindFirstChangeNotificationW(launch.dumpFolder.c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME));
     }
-    if (!slot->m_process.Start(process, error)) return nullptr;
-    if (launch.job) AssignProcessToJobObject(launch.job, slot->m_process.ProcessHandle());
+    process.job = launch.job;
+    DWORD systemError = 0;
+    if (!slot->m_process.Start(process, error, &systemError)) {
+        settled = IsLastingStartError(systemError);
+        return nullptr;
+    }
     const EAnswerEnd end = slot->m_process.ReadAnswer(slot->m_banner, Milliseconds(launch.startSeconds));
     if (end != EAnswerEnd::kPrompt) {
-        error = end == EAnswerEnd::kTimeout ? "no prompt after its start" : "it ended at its start";
+        settled = false;
+        DWORD exitCode = 0;
+        if (end == EAnswerEnd::kTimeout) {
+            error = "no prompt after its start";
+        } else if (slot->m_process.WaitForExit(5000, exitCode)) {
+            error = "it ended at its start (exit code " +
+                    (exitCode < 0x10000 ? std::to_string(exitCode) : HexText(exitCode, 8)) + ")";
+        } else {
+            error = "it ended at its start";
+        }
         slot->m_process.Terminate();
         return nullptr;
     }

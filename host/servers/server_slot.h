@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -52,8 +53,13 @@ class CServerSlot {
 public:
     // Starts a server and reads up to its first prompt. Null with `error` in
     // words when it cannot be started, does not prompt in time, or is not a
-    // scan server of the architecture asked for.
-    static std::unique_ptr<CServerSlot> Start(const SSlotLaunch& launch, std::string& error);
+    // scan server of the architecture asked for; `lasting` then says whether
+    // another try would meet the same (no server given, one of another build
+    // or architecture, a file that is not there or no program), or could
+    // start where this one did not (a process the system could not make just
+    // now, a server that ended or hung before its prompt).
+    static std::unique_ptr<CServerSlot> Start(const SSlotLaunch& launch, std::string& error,
+                                              bool* lasting = nullptr);
     ~CServerSlot();
     CServerSlot(const CServerSlot&) = delete;
     CServerSlot& operator=(const CServerSlot&) = delete;
@@ -107,6 +113,22 @@ private:
     CScopedChangeNotification m_dumpWatch;
     uint64_t m_memoryLimit = 0;
 };
+
+// How a server is started: CServerSlot::Start, or a stand-in of a test's.
+using ServerStarter =
+    std::function<std::unique_ptr<CServerSlot>(const SSlotLaunch& launch, std::string& error, bool& lasting)>;
+// The waits before the second and the third try of a server's start: a start
+// that fails for a passing reason (the system short of resources a moment, a
+// server that ended before its prompt) is tried three times in all.
+constexpr DWORD kStartRetryWaitsMs[] = {200, 500};
+constexpr int kMostStartTries = sizeof kStartRetryWaitsMs / sizeof kStartRetryWaitsMs[0] + 1;
+// Starts a server through `start`, up to `tries` times (at most
+// kMostStartTries) with the waits of kStartRetryWaitsMs between them, fewer
+// when a failure is lasting. `before`, when given, is called before each try
+// with its number from 1 (a new dump folder for each, say). Null with the
+// last try's `error`, followed by how many tries were made when more than one.
+std::unique_ptr<CServerSlot> StartTrying(const ServerStarter& start, SSlotLaunch launch, int tries, std::string& error,
+                                         const std::function<void(int, SSlotLaunch&)>& before = nullptr);
 
 // How often a working server's memory is looked at: within about a second of
 // passing its limit, a server is ended.

@@ -328,7 +328,7 @@ TEST(ScanEndToEnd, AServerPastItsMemoryLimitIsEndedAndItsPluginSaysWhy) {
     EXPECT_EQ(EScanStatus::kOk, named.at("plain_effect.dll").status);
 }
 
-TEST(ScanEndToEnd, AServerThatCannotStartFailsItsModulesAndTheScanStillEnds) {
+TEST(ScanEndToEnd, AServerThatCannotStartFailsItsModulesAndTheScanStillEndsAndTheNextAsksAgain) {
     CScanFolder folder;
     folder.Copy("plain_effect", L"a.dll");
     folder.Copy("plain_effect", L"b.dll");
@@ -341,6 +341,12 @@ TEST(ScanEndToEnd, AServerThatCannotStartFailsItsModulesAndTheScanStillEnds) {
         EXPECT_EQ(EScanStatus::kError, entry.status);
         EXPECT_NE(std::string::npos, entry.reason.find("could not be started")) << entry.reason;
     }
+
+    // no fault of the plug-ins': the next scan, with servers that start, asks
+    // for them again
+    const heliodrum::SScanRun again = heliodrum::RunScan(folder.Options());
+    ASSERT_EQ(2u, again.scanned.size()) << "unchanged modules whose servers never started are scanned again";
+    for (const SPluginEntry& entry : again.list) EXPECT_EQ(EScanStatus::kOk, entry.status) << entry.reason;
 }
 
 }  // namespace

@@ -82,6 +82,9 @@ TEST(ScanPlan, DecidesPerModuleFromTheLastListAndTheOptions) {
         {"crashed, --retry-failed", EScanStatus::kCrashed, EScanStatus::kOk, 100, "T1", false, true, true},
         {"timed out, --rescan", EScanStatus::kTimeout, EScanStatus::kOk, 100, "T1", true, false, false},
         {"crashed, file replaced", EScanStatus::kCrashed, EScanStatus::kOk, 200, "T1", false, false, true},
+        // the scanner's own failure (no server started): asked again, as no plug-in's fault is
+        {"an error, unchanged", EScanStatus::kError, EScanStatus::kOk, 100, "T1", false, false, true},
+        {"a sub-plug-in's error, unchanged", EScanStatus::kOk, EScanStatus::kError, 100, "T1", false, false, true},
         {"a sub-plug-in hung, --rescan", EScanStatus::kOk, EScanStatus::kTimeout, 100, "T1", true, false, false},
         {"a sub-plug-in hung, --retry-failed", EScanStatus::kOk, EScanStatus::kTimeout, 100, "T1", false, true, true},
         // discovery's own verdict of last time, which its verdict of now replaces
