@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "host/files_and_texts/utf8_text.h"
 #include "host/servers/server_rights.h"
 #include "toolkit/pipe_protocol.h"
 
@@ -50,14 +51,7 @@ std::string LastErrorText(const char* what) {
     std::wstring wide(words ? words : L"", length);
     LocalFree(words);
     while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' ')) wide.pop_back();
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                                          nullptr);
-    if (bytes > 0) {
-        std::string narrow(static_cast<size_t>(bytes), '\0');
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &narrow[0], bytes, nullptr,
-                            nullptr);
-        text += " (" + narrow + ")";
-    }
+    if (!wide.empty()) text += " (" + ToUtf8(wide) + ")";
     SetLastError(code);
     return text;
 }
