@@ -37,6 +37,40 @@ std::string LowerAscii(std::string text) {
 // the base are another mapping or none, so the call check cannot refuse it.
 constexpr uint64_t kLeastCodeOffset = 0x200;
 
+// x64 code reserves 32 bytes above each return address for its callee (the
+// home space): the callee's spilled arguments and whatever earlier calls left
+// there, never a live frame's return address. A thread waiting in a system
+// call keeps a stale return address of the plug-in's start-up there, which
+// would otherwise be named in place of the plug-in's frame above it.
+constexpr size_t kHomeSpaceSlots = 4;
+
+// Whether a value in `module` may be a return address: past the module's
+// headers, and taken by `isReturn` when there is one.
+bool MayReturnInto(const SDumpModule& module, uint64_t value, const IsReturnAddress& isReturn) {
+    return value - module.base >= kLeastCodeOffset && (!isReturn || isReturn(value));
+}
+
+// The words of an x64 stack that fall inside a module, at most `most` of
+// them, in their order, without those in the home space of a value that may
+// be a return address.
+std::vector<uint64_t> OutsideHomeSpaces(const SMinidump& dump, const std::vector<uint64_t>& words,
+                                        const IsReturnAddress& isReturn, size_t most) {
+    std::vector<uint64_t> found;
+    size_t home = 0;  // slots of the home space still to pass
+    for (uint64_t value : words) {
+        if (found.size() >= most) break;
+        if (home > 0) {
+            --home;
+            continue;
+        }
+        const SDumpModule* module = ModuleAt(dump, value);
+        if (!module) continue;
+        found.push_back(value);
+        if (MayReturnInto(*module, value, isReturn)) home = kHomeSpaceSlots;
+    }
+    return found;
+}
+
 // The words that fall inside a module, at most `most` of them, in their order.
 std::vector<uint64_t> InModules(const SMinidump& dump, const std::vector<uint64_t>& words, size_t most) {
     std::vector<uint64_t> found;
@@ -96,9 +130,7 @@ uint64_t FirstFrameOutsideSystem(const SMinidump& dump, const std::vector<uint64
     uint64_t inExecutable = 0;
     for (uint64_t address : candidates) {
         const SDumpModule* module = ModuleAt(dump, address);
-        if (IsSystemModule(module, windowsFolder) || address - module->base < kLeastCodeOffset ||
-            (isReturn && !isReturn(address)))
-            continue;
+        if (IsSystemModule(module, windowsFolder) || !MayReturnInto(*module, address, isReturn)) continue;
         if (!executable || module != executable) return address;
         if (inExecutable == 0) inExecutable = address;
     }
@@ -117,9 +149,12 @@ uint64_t WaitingAddress(const std::vector<uint8_t>& bytes, const SMinidump& dump
     // loaded) wins over the executable, which is named only when nothing else
     // is found.
     const bool kept = stack >= thread.stackStart && stack - thread.stackStart < thread.stack.size;
-    const std::vector<uint64_t> candidates = kept || !liveStack
-                                                 ? CodeAddressesOnStack(bytes, dump, thread, stack, kMostKeptCandidates)
-                                                 : InModules(dump, liveStack(stack), SIZE_MAX);
+    // the live words stand in for a 32-bit server's stack, which has no home spaces
+    const std::vector<uint64_t> candidates =
+        !kept && liveStack ? InModules(dump, liveStack(stack), SIZE_MAX)
+        : dump.processorArchitecture == kDumpArchitectureX64
+            ? OutsideHomeSpaces(dump, KeptStackWords(bytes, dump, thread, stack), isReturn, kMostKeptCandidates)
+            : CodeAddressesOnStack(bytes, dump, thread, stack, kMostKeptCandidates);
     const uint64_t found = FirstFrameOutsideSystem(dump, candidates, windowsFolder, isReturn);
     if (found != 0) return found;
     problem = "no return address into a module outside " + windowsFolder + " on the thread's stack (at " +

@@ -63,8 +63,11 @@ uint64_t FirstFrameOutsideSystem(const SMinidump& dump, const std::vector<uint64
 // address on its stack: the first into a module that is neither under the
 // Windows folder nor the process's executable (the plug-in, or a module it
 // loaded), else the first into the executable. Values that `isReturn` refuses
-// are skipped; a stale return address that a finished call left in a live
-// frame can still be taken. Empty with `problem` set when none is found.
+// are skipped, and so, on an x64 stack, are the 32 bytes above each return
+// address (the home space its caller reserved for the call, where stale
+// return addresses of finished calls lie); a stale return address that a
+// finished call left elsewhere in a live frame can still be taken. Empty with
+// `problem` set when none is found.
 //
 // When the dump's kept stack memory does not hold the stack pointer, the
 // words come from `liveStack` instead: under Wine, the x64 dbghelp writing a

@@ -53,6 +53,17 @@ CDumpBuilder ServerDump() {
     return builder;
 }
 
+// A call chain as an x64 stack holds it: each value followed by the 32 bytes
+// of home space its caller reserved, here empty.
+std::vector<uint64_t> WithHomeSpaces(const std::vector<uint64_t>& values) {
+    std::vector<uint64_t> slots;
+    for (uint64_t value : values) {
+        slots.push_back(value);
+        slots.insert(slots.end(), 4, 0);
+    }
+    return slots;
+}
+
 // Gives `made` an x64 CONTEXT at `instruction` with its stack pointer at
 // `stackStart`, where `slots` are kept.
 void StandThread(uint64_t instruction, uint64_t stackStart, const std::vector<uint64_t>& slots,
@@ -89,18 +100,10 @@ TEST(WaitingPlace, PrefersThePluginOverTheServerAndSystemModules) {
         {"a refused plug-in value leaves the server", ntdll, {plug, exe}, {plug}, false, "ScanServer-x64.exe+0x1000"},
         {"nothing but system code", ntdll, {ntdll + 8, 0x42}, {}, false, ""},
         {"a stack the dump does not keep is read live", ntdll, {ntdll + 8, 0x5000, plug}, {}, true, "plug.dll+0x1234"},
-        // hung in its DllMain: the loader keeps the module's handle (its base)
-        // and a pointer to its headers on the stack, where the call check
-        // cannot read the bytes before the one and finds header bytes before
-        // the other; neither is a place
-        {"the handle DllMain was given is no frame", ntdll, {ntdll + 8, 0x10000000, 0x100000F0, plug, exe}, {}, false,
-         "plug.dll+0x1234"},
-        {"nor is it the only thing of the plug-in's", ntdll, {ntdll + 8, 0x10000000, exe}, {}, false,
-         "ScanServer-x64.exe+0x1000"},
     };
     for (const auto& test : cases) {
         CDumpBuilder builder = ServerDump();
-        StandThread(test.instruction, 0x220000, test.live ? std::vector<uint64_t>{0, 0} : test.slots,
+        StandThread(test.instruction, 0x220000, test.live ? std::vector<uint64_t>{0, 0} : WithHomeSpaces(test.slots),
                     builder.threads[0]);
         if (test.live) builder.threads[0].stackStart = 0x5C2000;  // another range than the stack pointer's
         const std::vector<uint8_t> bytes = builder.Build();
@@ -119,6 +122,39 @@ TEST(WaitingPlace, PrefersThePluginOverTheServerAndSystemModules) {
         EXPECT_EQ(test.place, WaitingPlace(bytes, dump, "C:\\Windows", isReturn, liveStack, problem)) << test.what;
         EXPECT_EQ(test.live ? 0x220000u : 0u, readFrom) << test.what << ": the running process only when needed";
         EXPECT_EQ(std::string(test.place).empty(), !problem.empty()) << test.what << ": " << problem;
+    }
+}
+
+// A module hung in its DllMain, as an x64 server's dump lays it out: the
+// thread in a system call, the home space above its return address holding
+// what the module's start-up code left there (a stale return address, data,
+// the module's handle), then the frames that wait: the plug-in's loop, the
+// loader, the server. Neither the stale address nor the handle is a place.
+TEST(WaitingPlace, AHangInStartUpCodeIsPlacedInTheLoopThatWaits) {
+    const uint64_t exe = 0x140001000, ntdll = 0x170000100, kernelbase = 0x7FF100000000, plug = 0x10000000;
+    const uint64_t stale = plug + 0x1569, loop = plug + 0x1397, data = plug + 0x7000;
+    const struct {
+        const char* what;
+        std::vector<uint64_t> slots;
+        const char* place;
+    } cases[] = {
+        {"waiting in Sleep", {kernelbase + 0x75AEC, 0x42, data, stale, 0, plug, 0, loop, 0, 0, 0, 0, ntdll + 0x2C9F4, exe},
+         "plug.dll+0x1397"},
+        {"only the handle of the plug-in's", {kernelbase + 0x75AEC, 0, 0, 0, 0, plug, exe, 0, 0, 0, 0},
+         "ScanServer-x64.exe+0x1000"},
+        // a value in the home space of one the call check refuses is looked at
+        {"behind data", {data, stale, 0, 0, 0, 0, exe}, "plug.dll+0x1569"},
+    };
+    for (const auto& test : cases) {
+        CDumpBuilder builder = ServerDump();
+        builder.modules.push_back({kernelbase, 0x100000, u"C:\\windows\\system32\\kernelbase.dll"});
+        StandThread(ntdll, 0x220000, test.slots, builder.threads[0]);
+        const std::vector<uint8_t> bytes = builder.Build();
+        SMinidump dump;
+        std::string problem;
+        ASSERT_TRUE(ReadMinidump(bytes, dump, problem)) << problem;
+        const auto isReturn = [&](uint64_t address) { return address != data; };
+        EXPECT_EQ(test.place, WaitingPlace(bytes, dump, "C:\\Windows", isReturn, nullptr, problem)) << test.what;
     }
 }
 
@@ -144,8 +180,8 @@ TEST(WaitingPlace, LooksAtTheChecksAudioThreadFirst) {
     };
     for (const auto& test : cases) {
         CDumpBuilder builder = ServerDump();
-        StandThread(ntdll, 0x220000, {ntdll + 8, exe}, builder.threads[0]);
-        StandThread(test.audioInstruction, 0x320000, test.audioSlots, builder.threads[1]);
+        StandThread(ntdll, 0x220000, WithHomeSpaces({ntdll + 8, exe}), builder.threads[0]);
+        StandThread(test.audioInstruction, 0x320000, WithHomeSpaces(test.audioSlots), builder.threads[1]);
         const std::vector<uint8_t> bytes = builder.Build();
         SMinidump dump;
         std::string problem;
