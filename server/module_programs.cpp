@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <cwchar>
 #include <new>
 
 #include "toolkit/format.h"
@@ -38,6 +39,20 @@ bool Holds(const CPrograms& programs, const SProgram& program) {
     return false;
 }
 
+// Whether a process runs a program of the system's own: Wine starts its
+// desktop and its services from whichever process first needs them, a
+// server among them, and they must outlive every module.
+bool IsSystemProgram(HANDLE process) {
+    wchar_t windows[MAX_PATH];
+    const UINT folderLength = GetWindowsDirectoryW(windows, MAX_PATH);
+    wchar_t image[MAX_PATH];
+    DWORD imageLength = MAX_PATH;
+    if (folderLength == 0 || folderLength >= MAX_PATH || !QueryFullProcessImageNameW(process, 0, image, &imageLength))
+        return false;
+    return imageLength > folderLength && _wcsnicmp(image, windows, folderLength) == 0 &&
+           (image[folderLength] == L'\\' || image[folderLength] == L'/');
+}
+
 // This process's children and theirs, as they run now.
 void TakeDescendants(CPrograms& descendants) {
     const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
@@ -64,12 +79,15 @@ void TakeDescendants(CPrograms& descendants) {
             if (!program || program->parentId != parents[done] || program->id == parents[done]) continue;
             const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, program->id);
             if (!process) continue;
+            if (IsSystemProgram(process)) {
+                CloseHandle(process);
+                continue;
+            }
+            // a program still starting may not tell its times yet; it is one
+            // of the family all the same, and is told apart by its id alone
             FILETIME exited, kernel, user;
-            const bool timed = GetProcessTimes(process, &program->created, &exited, &kernel, &user) != 0;
+            if (!GetProcessTimes(process, &program->created, &exited, &kernel, &user)) program->created = {};
             CloseHandle(process);
-            // a parent id outlives its process: a program that began before
-            // its supposed parent is someone else's
-            if (!timed) continue;
             all[i] = nullptr;
             if (!descendants.Add(program)) delete program;
             if (parentCount < static_cast<int32_t>(sizeof parents / sizeof parents[0]))
